@@ -1,0 +1,121 @@
+#pragma once
+// Files and paths in the Windows path model. Paths are Windows paths held as ANSI text
+// ("G:\VARO\KONST.DBF", "..\LOG.TXT", "\\SERVER\SHARE\X"); on Linux they are mapped onto the
+// machine as the admin README describes (drive letters through dosdevices/, case-insensitive
+// lookup). Failures are reported as results; the code of the last failure of this thread is kept
+// as a Windows error code (2 file not found, 3 path not found, 5 access denied, 32 sharing
+// violation, 80 file exists).
+#include "platform/date.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varo::platform {
+
+namespace winerror {
+inline constexpr unsigned fileNotFound = 2;
+inline constexpr unsigned pathNotFound = 3;
+inline constexpr unsigned accessDenied = 5;
+inline constexpr unsigned sharingViolation = 32;
+inline constexpr unsigned fileExists = 80;
+} // namespace winerror
+
+// The last failure code of a file operation on this thread (0 after a success).
+unsigned lastFileError();
+
+// --- Directories -----------------------------------------------------------------------------
+
+char currentDrive(); // upper-case letter of the current directory's drive ('C')
+// The current directory without drive letter and without leading backslash ("VARO\PROG"; ""
+// in a root directory).
+std::string currentDirectory();
+bool setCurrentDirectory(std::string_view path);
+// The directory of the running program's executable, with a trailing backslash.
+std::string programDirectory();
+// The Windows directory ("C:\WINDOWS"), where WIN.INI lives.
+std::string windowsDirectory();
+// Absolute form of a path: drive and directory of the current directory put in front when
+// missing, "." and ".." resolved.
+std::string absolutePath(std::string_view path);
+// The host path that a Windows path maps to (the path itself on Windows).
+std::string hostPath(std::string_view path);
+
+// The runtime's default directory and search path ("" when unset). A plain file name (no
+// drive, no directory) is looked up in the default directory, else the current directory, and
+// then in each directory of the search path (separated by ';').
+void setDefaultDirectory(std::string_view directory);
+std::string defaultDirectory();
+void setSearchPath(std::string_view path);
+std::string searchPath();
+// The runtime's file-existence test: a name with a drive or directory part is tested as it is;
+// a plain name is searched as above. Directories do not count as files.
+bool fileLookup(std::string_view name);
+
+// --- Existence, listing and file management ---------------------------------------------------
+
+bool fileExists(std::string_view path); // a plain file, not a directory
+bool directoryExists(std::string_view path);
+
+struct DirectoryEntry {
+    std::string name; // name as it is stored, without directory
+    std::uint64_t size = 0;
+    Date date;        // date of the last write
+    std::string time; // "hh:mm:ss" of the last write
+    bool directory = false;
+};
+// Files (not directories) matching a name or a pattern with '*' and '?' in its last component,
+// compared without regard to case, in the order the directory lists them.
+std::vector<DirectoryEntry> listDirectory(std::string_view pattern);
+
+bool copyFile(std::string_view from, std::string_view to); // overwrites an existing target
+bool renameFile(std::string_view from, std::string_view to); // fails when the target exists
+bool eraseFile(std::string_view path);
+bool makeDirectory(std::string_view path);
+
+std::optional<std::string> environment(std::string_view name);
+
+// --- Open files ------------------------------------------------------------------------------
+
+enum class Access { read, write, readWrite };
+// Sharing as Windows grants it: while a file is open with denyAll, every other open of it fails
+// with a sharing violation; denyWrite refuses other opens for writing; denyNone refuses nothing.
+enum class Share { denyNone, denyWrite, denyAll };
+
+class File {
+  public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // Opens an existing file. On failure the result is not open and lastFileError() tells why.
+    static File open(std::string_view path, Access access, Share share = Share::denyNone);
+    // Creates a file, or empties an existing one, with normal attributes, for reading and writing.
+    static File create(std::string_view path, Share share = Share::denyNone);
+
+    bool isOpen() const;
+    void close();
+    // Moves to an offset from the start, or to the end; returns the new position or -1.
+    std::int64_t seek(std::int64_t offset);
+    std::int64_t seekEnd();
+    // Writes all bytes; returns the count written.
+    std::size_t write(std::string_view bytes);
+    // Reads up to count bytes; fewer at the end of the file.
+    std::string read(std::size_t count);
+
+  private:
+    std::intptr_t handle_ = -1; // file descriptor on Linux, HANDLE on Windows
+};
+
+// The open with retry that every log writer uses: for up to 3 seconds of elapsed time, without
+// a pause, open the file for reading and writing, creating it when it does not exist (error 2);
+// then append the bytes at the end with one write and close. Returns false when the file could
+// not be opened within the 3 seconds; the bytes are then dropped.
+bool appendWithRetry(std::string_view path, std::string_view bytes);
+
+} // namespace varo::platform
