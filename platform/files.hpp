@@ -4,7 +4,7 @@
 // machine as the admin README describes (drive letters through dosdevices/, case-insensitive
 // lookup). Failures are reported as results; the code of the last failure of this thread is kept
 // as a Windows error code (2 file not found, 3 path not found, 5 access denied, 32 sharing
-// violation, 80 file exists).
+// violation, 80 file exists, 183 already exists).
 #include "platform/date.hpp"
 
 #include <cstdint>
@@ -19,8 +19,12 @@ namespace winerror {
 inline constexpr unsigned fileNotFound = 2;
 inline constexpr unsigned pathNotFound = 3;
 inline constexpr unsigned accessDenied = 5;
+inline constexpr unsigned notSameDevice = 17;  // a rename to another drive
+inline constexpr unsigned generalFailure = 31; // a device or I/O fault
 inline constexpr unsigned sharingViolation = 32;
-inline constexpr unsigned fileExists = 80;
+inline constexpr unsigned fileExists = 80; // creating a new file that exists
+inline constexpr unsigned diskFull = 112;
+inline constexpr unsigned alreadyExists = 183; // a rename target or a new directory that exists
 } // namespace winerror
 
 // The last failure code of a file operation on this thread (0 after a success).
@@ -63,25 +67,34 @@ struct DirectoryEntry {
     std::string name; // name as it is stored, without directory
     std::uint64_t size = 0;
     Date date;        // date of the last write
-    std::string time; // "hh:mm:ss" of the last write
-    bool directory = false;
+    std::string time; // "hh:mm:ss" of the last write, local time
 };
 // Files (not directories) matching a name or a pattern with '*' and '?' in its last component,
 // compared without regard to case, in the order the directory lists them.
 std::vector<DirectoryEntry> listDirectory(std::string_view pattern);
 
-bool copyFile(std::string_view from, std::string_view to); // overwrites an existing target
-bool renameFile(std::string_view from, std::string_view to); // fails when the target exists
+// Copies a file with its date and time of the last write, overwriting an existing target.
+bool copyFile(std::string_view from, std::string_view to);
+// Renames or moves a file; fails (183) when the target exists. Like erasing, it fails (32) while
+// the file is open anywhere.
+bool renameFile(std::string_view from, std::string_view to);
 bool eraseFile(std::string_view path);
-bool makeDirectory(std::string_view path);
+bool makeDirectory(std::string_view path); // fails (183) when it exists
 
+// An environment variable, its name matched without regard to case; empty when unset.
 std::optional<std::string> environment(std::string_view name);
 
 // --- Open files ------------------------------------------------------------------------------
 
 enum class Access { read, write, readWrite };
 // Sharing as Windows grants it: while a file is open with denyAll, every other open of it fails
-// with a sharing violation; denyWrite refuses other opens for writing; denyNone refuses nothing.
+// with a sharing violation (32); denyWrite refuses other opens for writing; denyNone refuses
+// nothing. Any open file refuses to be renamed or erased.
+//
+// Linux keeps these rules, with other programs too, through flock() on the open file: denyAll,
+// and denyWrite with write access, take the exclusive lock; every other open takes the shared
+// lock. So a denyWrite writer there also refuses other readers for as long as it holds the file,
+// which is stricter than Windows but never looser.
 enum class Share { denyNone, denyWrite, denyAll };
 
 class File {
@@ -96,7 +109,10 @@ class File {
     // Opens an existing file. On failure the result is not open and lastFileError() tells why.
     static File open(std::string_view path, Access access, Share share = Share::denyNone);
     // Creates a file, or empties an existing one, with normal attributes, for reading and writing.
+    // A file that another open refuses to share is left as it is.
     static File create(std::string_view path, Share share = Share::denyNone);
+    // Creates a file that does not exist yet, for reading and writing; fails (80) when it exists.
+    static File createNew(std::string_view path, Share share = Share::denyNone);
 
     bool isOpen() const;
     void close();
@@ -112,10 +128,16 @@ class File {
     std::intptr_t handle_ = -1; // file descriptor on Linux, HANDLE on Windows
 };
 
-// The open with retry that every log writer uses: for up to 3 seconds of elapsed time, without
-// a pause, open the file for reading and writing, creating it when it does not exist (error 2);
-// then append the bytes at the end with one write and close. Returns false when the file could
-// not be opened within the 3 seconds; the bytes are then dropped.
+// The open with retry that every log writer uses: for up to 3 seconds of elapsed time (the steady
+// reading of the clock in use), without a pause, open the file for reading and writing, creating
+// it when it does not exist (error 2); then append the bytes at the end with one write and close.
+// Returns false when the file could not be opened within the 3 seconds; the bytes are then
+// dropped. A failed write is not reported.
+//
+// The file is held with denyWrite: readers that share writing (viewers) may keep it open, while
+// a second writer, which could place its line at the same end offset and overwrite ours, is
+// refused until we have closed and retries. A missing file is created as a new file, never
+// emptied: when another writer creates it first, the next attempt opens that one.
 bool appendWithRetry(std::string_view path, std::string_view bytes);
 
 } // namespace varo::platform

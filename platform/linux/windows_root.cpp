@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
@@ -32,9 +33,36 @@ void ensureLink(const fs::path& link, const fs::path& target) {
     }
 }
 
-// The name of a host directory entry as the programs see it (ANSI).
-std::string ansiName(const fs::path& name) { return utf8ToAnsi(name.filename().string()); }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
+bool isDriveLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+char upperLetter(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+char lowerLetter(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// Takes the next component off the front of a path.
+std::string_view nextComponent(std::string_view& rest) {
+    const auto end = std::find_if(rest.begin(), rest.end(), isSeparator);
+    const std::string_view part = rest.substr(0, static_cast<std::size_t>(end - rest.begin()));
+    rest = end == rest.end() ? std::string_view{} : rest.substr(part.size() + 1);
+    return part;
+}
+
+// The name of a host directory entry as the programs see it (ANSI).
+std::string ansiName(const fs::path& name) {
+    return utf8ToAnsi(name.filename().string());
+}
+
+// The entry of base that a Windows component names: the exact spelling when it exists, else
+// the first entry equal without regard to case, else the component as it is (to be created).
 fs::path matchComponent(const fs::path& base, const std::string& component) {
     const fs::path exact = base / ansiToUtf8(component);
     std::error_code error;
@@ -49,9 +77,18 @@ fs::path matchComponent(const fs::path& base, const std::string& component) {
     return exact;
 }
 
-fs::path currentDriveRoot() {
-    const std::string current = toWindows(fs::current_path());
-    return windowsRoot() / "dosdevices" / std::string{static_cast<char>(std::tolower(current[0])), ':'};
+std::string joined(const WindowsPath& path) {
+    std::string text = path.prefix;
+    if (path.rooted && (path.components.empty() || !path.prefix.starts_with("\\\\"))) {
+        text += '\\';
+    }
+    for (std::size_t i = 0; i < path.components.size(); ++i) {
+        if (i > 0 || (path.rooted && path.prefix.starts_with("\\\\"))) {
+            text += '\\';
+        }
+        text += path.components[i];
+    }
+    return text;
 }
 
 } // namespace
@@ -83,39 +120,25 @@ fs::path privateDirectory(std::string_view relative) {
     return directory;
 }
 
-WindowsPath parseWindowsPath(std::string_view raw) {
-    std::string path(raw);
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
+WindowsPath parseWindowsPath(std::string_view path) {
     WindowsPath result;
     std::string_view rest = path;
-    if (rest.starts_with("\\\\")) {
+    if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
         rest.remove_prefix(2);
-        result.prefix = "\\\\";
-        result.rooted = true;
-        // Server and share are the first two components; they stay part of the prefix.
-        for (int part = 0; part < 2; ++part) {
-            const auto end = rest.find('\\');
-            result.prefix += std::string(rest.substr(0, end));
-            if (part == 0) {
-                result.prefix += '\\';
-            }
-            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        result.prefix = "\\\\" + std::string(nextComponent(rest));
+        if (const std::string_view share = nextComponent(rest); !share.empty()) {
+            result.prefix += '\\' + std::string(share);
         }
-    } else if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        result.prefix = {static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))), ':'};
+        result.rooted = true;
+    } else if (rest.size() >= 2 && rest[1] == ':' && isDriveLetter(rest[0])) {
+        result.prefix = {upperLetter(rest[0]), ':'};
         rest.remove_prefix(2);
-        result.rooted = rest.starts_with('\\');
+        result.rooted = !rest.empty() && isSeparator(rest[0]);
     } else {
-        result.rooted = rest.starts_with('\\');
+        result.rooted = !rest.empty() && isSeparator(rest[0]);
     }
     while (!rest.empty()) {
-        const auto end = rest.find('\\');
-        const std::string_view part = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        const std::string_view part = nextComponent(rest);
         if (part.empty() || part == ".") {
             continue;
         }
@@ -132,27 +155,55 @@ WindowsPath parseWindowsPath(std::string_view raw) {
     return result;
 }
 
+std::string currentWindowsDirectory() {
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    return error ? std::string() : toWindows(current);
+}
+
+std::string absoluteWindowsPath(std::string_view path) {
+    const WindowsPath parsed = parseWindowsPath(path);
+    std::string absolute;
+    if (parsed.rooted && !parsed.prefix.empty()) {
+        absolute = joined(parsed);
+    } else {
+        const std::string current = currentWindowsDirectory();
+        if (current.empty()) {
+            return std::string(path);
+        }
+        WindowsPath relative = parsed;
+        relative.prefix.clear();
+        if (parsed.rooted) {
+            absolute = current.substr(0, 2) + joined(relative);
+        } else if (parsed.prefix.empty() || parsed.prefix[0] == current[0]) {
+            absolute = current + '\\' + joined(relative);
+        } else {
+            absolute = parsed.prefix + '\\' + joined(relative);
+        }
+        absolute = joined(parseWindowsPath(absolute));
+    }
+    if (!path.empty() && isSeparator(path.back()) && !absolute.ends_with('\\')) {
+        absolute += '\\';
+    }
+    return absolute;
+}
+
 fs::path toHost(std::string_view windowsPath) {
-    const WindowsPath parsed = parseWindowsPath(windowsPath);
+    const WindowsPath parsed = parseWindowsPath(absoluteWindowsPath(windowsPath));
     fs::path base;
     if (parsed.prefix.starts_with("\\\\")) {
-        const auto split = parsed.prefix.find('\\', 2);
-        base = matchComponent(privateDirectory("unc"), parsed.prefix.substr(2, split - 2));
-        if (split != std::string::npos) {
-            base = matchComponent(base, parsed.prefix.substr(split + 1));
+        std::string_view servers = std::string_view(parsed.prefix).substr(2);
+        base = windowsRoot() / "unc";
+        while (!servers.empty()) {
+            base = matchComponent(base, std::string(nextComponent(servers)));
         }
-    } else if (!parsed.prefix.empty()) {
-        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(parsed.prefix[0])));
-        base = windowsRoot() / "dosdevices" / std::string{letter, ':'};
-        const std::string current = toWindows(fs::current_path());
-        if (!parsed.rooted && std::toupper(static_cast<unsigned char>(current[0])) == parsed.prefix[0]) {
-            base = fs::current_path();
-        }
+    } else if (parsed.rooted && !parsed.prefix.empty()) {
+        base = windowsRoot() / "dosdevices" / std::string{lowerLetter(parsed.prefix[0]), ':'};
     } else {
-        base = parsed.rooted ? currentDriveRoot() : fs::current_path();
+        return {};
     }
     for (const std::string& component : parsed.components) {
-        base = component == ".." ? base / ".." : matchComponent(base, component);
+        base = matchComponent(base, component);
     }
     return base;
 }
@@ -163,10 +214,10 @@ std::string toWindows(const fs::path& hostPath) {
     const fs::path devices = windowsRoot() / "dosdevices";
     char bestLetter = 'z';
     fs::path bestBase = "/";
-    std::size_t bestLength = 0;
+    std::ptrdiff_t bestLength = 0;
     for (fs::directory_iterator it(devices, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) {
+        if (name.size() != 2 || name[1] != ':' || !isDriveLetter(name[0])) {
             continue;
         }
         std::error_code linkError;
@@ -176,17 +227,17 @@ std::string toWindows(const fs::path& hostPath) {
         }
         const auto [baseEnd, targetEnd] =
             std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-        const std::size_t length = static_cast<std::size_t>(std::distance(base.begin(), base.end()));
-        if (baseEnd == base.end() && (length > bestLength || (length == bestLength && name[0] < bestLetter))) {
+        const std::ptrdiff_t length = std::distance(base.begin(), base.end());
+        if (baseEnd == base.end() &&
+            (length > bestLength || (length == bestLength && name[0] < bestLetter))) {
             bestLetter = name[0];
             bestBase = base;
             bestLength = length;
         }
     }
-    std::string result{static_cast<char>(std::toupper(static_cast<unsigned char>(bestLetter))), ':'};
-    const fs::path relative = target.lexically_relative(bestBase);
-    for (const auto& part : relative) {
-        if (part != ".") {
+    std::string result{upperLetter(bestLetter), ':'};
+    for (const auto& part : target.lexically_relative(bestBase)) {
+        if (!part.empty() && part != ".") {
             result += '\\' + utf8ToAnsi(part.string());
         }
     }

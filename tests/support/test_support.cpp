@@ -64,16 +64,16 @@ constexpr std::chrono::nanoseconds dayLength = std::chrono::hours(24);
 }
 
 ManualClock::ManualClock(platform::LocalTime start, std::chrono::nanoseconds stepPerReading)
-    : wall_(std::chrono::days(start.date.dayNumber()) + std::chrono::hours(start.hour) +
-            std::chrono::minutes(start.minute) + std::chrono::seconds(start.second) +
-            std::chrono::milliseconds(start.hundredths * 10)),
+    : day_(start.date),
+      sinceMidnight_(std::chrono::hours(start.hour) + std::chrono::minutes(start.minute) +
+                     std::chrono::seconds(start.second) +
+                     std::chrono::milliseconds(start.hundredths * 10)),
       step_(stepPerReading) {}
 
 platform::LocalTime ManualClock::now() {
     platform::LocalTime time;
-    auto days = wall_ / dayLength;
-    auto rest = wall_ - days * dayLength;
-    time.date = platform::Date::fromDayNumber(static_cast<std::int32_t>(days));
+    const auto rest = sinceMidnight_;
+    time.date = day_;
     time.hour = static_cast<int>(rest / std::chrono::hours(1));
     time.minute = static_cast<int>(rest % std::chrono::hours(1) / std::chrono::minutes(1));
     time.second = static_cast<int>(rest % std::chrono::minutes(1) / std::chrono::seconds(1));
@@ -91,7 +91,10 @@ std::chrono::nanoseconds ManualClock::steady() {
 void ManualClock::sleep(std::chrono::milliseconds duration) { advance(duration); }
 
 void ManualClock::advance(std::chrono::nanoseconds by) {
-    wall_ += by;
+    sinceMidnight_ += by;
+    const auto days = sinceMidnight_ / dayLength;
+    day_ = day_ + static_cast<int>(days);
+    sinceMidnight_ -= days * dayLength;
     steady_ += by;
 }
 

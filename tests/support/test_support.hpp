@@ -55,7 +55,10 @@ class ManualClock : public platform::Clock {
     void advance(std::chrono::nanoseconds by);
 
   private:
-    std::chrono::nanoseconds wall_; // since midnight of start date's day number 0
+    // The wall clock as a day and the time since its midnight: nanoseconds since the start of
+    // the day numbering would not fit 64 bits.
+    platform::Date day_;
+    std::chrono::nanoseconds sinceMidnight_;
     std::chrono::nanoseconds steady_{0};
     std::chrono::nanoseconds step_;
 };

@@ -1,0 +1,32 @@
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+
+#include <chrono>
+
+namespace varo::platform {
+
+namespace {
+constexpr std::chrono::seconds retryTime{3};
+constexpr Share logSharing = Share::denyWrite; // why: see the header
+} // namespace
+
+bool appendWithRetry(std::string_view path, std::string_view bytes) {
+    Clock& timer = clock();
+    const auto start = timer.steady();
+    File file;
+    do {
+        file = File::open(path, Access::readWrite, logSharing);
+        if (!file.isOpen() && lastFileError() == winerror::fileNotFound) {
+            file = File::createNew(path, logSharing);
+        }
+    } while (!file.isOpen() && timer.steady() - start < retryTime);
+    if (!file.isOpen()) {
+        return false;
+    }
+    file.seekEnd();
+    file.write(bytes);
+    file.close();
+    return true;
+}
+
+} // namespace varo::platform

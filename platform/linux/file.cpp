@@ -1,0 +1,114 @@
+#include "platform/common/file_error.hpp"
+#include "platform/files.hpp"
+#include "platform/linux/host_file.hpp"
+#include "platform/linux/windows_root.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+
+namespace varo::platform {
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+File::~File() {
+    close();
+}
+
+File File::open(std::string_view path, Access access, Share share) {
+    File file;
+    file.handle_ = linux_host::openHostFile(linux_host::toHost(path), access, share,
+                                            linux_host::Disposition::openExisting);
+    return file;
+}
+
+File File::create(std::string_view path, Share share) {
+    File file;
+    file.handle_ = linux_host::openHostFile(linux_host::toHost(path), Access::readWrite, share,
+                                            linux_host::Disposition::createAlways);
+    return file;
+}
+
+File File::createNew(std::string_view path, Share share) {
+    File file;
+    file.handle_ = linux_host::openHostFile(linux_host::toHost(path), Access::readWrite, share,
+                                            linux_host::Disposition::createNew);
+    return file;
+}
+
+bool File::isOpen() const {
+    return handle_ >= 0;
+}
+
+void File::close() {
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(std::exchange(handle_, -1)));
+    }
+}
+
+namespace {
+std::int64_t reportedPosition(off_t position) {
+    detail::reportFile(position >= 0, winerror::generalFailure);
+    return position;
+}
+} // namespace
+
+std::int64_t File::seek(std::int64_t offset) {
+    if (offset < 0) {
+        detail::setLastFileError(winerror::generalFailure);
+        return -1;
+    }
+    return reportedPosition(::lseek(static_cast<int>(handle_), offset, SEEK_SET));
+}
+
+std::int64_t File::seekEnd() {
+    return reportedPosition(::lseek(static_cast<int>(handle_), 0, SEEK_END));
+}
+
+std::size_t File::write(std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count =
+            ::write(static_cast<int>(handle_), bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            detail::setLastFileError(errno == ENOSPC ? winerror::diskFull
+                                                     : winerror::generalFailure);
+            return written;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    detail::setLastFileError(0);
+    return written;
+}
+
+std::string File::read(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got =
+            ::read(static_cast<int>(handle_), bytes.data() + filled, count - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            detail::reportFile(got == 0, winerror::generalFailure);
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace varo::platform

@@ -1,0 +1,124 @@
+#include "platform/linux/host_file.hpp"
+
+#include "platform/common/file_error.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varo::platform::linux_host {
+
+namespace fs = std::filesystem;
+
+unsigned windowsError(int error, const fs::path& host) {
+    switch (error) {
+    case ENOENT: {
+        std::error_code ignored;
+        return fs::is_directory(host.parent_path(), ignored) ? winerror::fileNotFound
+                                                             : winerror::pathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return winerror::pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+        return winerror::accessDenied;
+    case EWOULDBLOCK:
+        return winerror::sharingViolation;
+    case EEXIST:
+    case ENOTEMPTY:
+        return winerror::alreadyExists;
+    case EXDEV:
+        return winerror::notSameDevice;
+    case ENOSPC:
+        return winerror::diskFull;
+    default:
+        return winerror::generalFailure;
+    }
+}
+
+namespace {
+
+int openFlags(Access access, Disposition disposition) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case Access::read:
+        flags |= O_RDONLY;
+        break;
+    case Access::write:
+        flags |= O_WRONLY;
+        break;
+    case Access::readWrite:
+        flags |= O_RDWR;
+        break;
+    }
+    if (disposition == Disposition::createAlways) {
+        flags |= O_CREAT;
+    } else if (disposition == Disposition::createNew) {
+        flags |= O_CREAT | O_EXCL;
+    }
+    return flags;
+}
+
+// Exclusive for opens that must keep every other open out: denyAll, and a writer that denies
+// writing (flock cannot tell readers from writers, so such a writer keeps readers out too).
+int lockFor(Access access, Share share) {
+    const bool writes = access != Access::read;
+    const bool exclusive = share == Share::denyAll || (share == Share::denyWrite && writes);
+    return (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+}
+
+int fail(int descriptor, unsigned code) {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    detail::setLastFileError(code);
+    return -1;
+}
+
+} // namespace
+
+int openHostFile(const fs::path& host, Access access, Share share, Disposition disposition) {
+    if (host.empty()) {
+        return fail(-1, winerror::pathNotFound);
+    }
+    const int descriptor = ::open(host.c_str(), openFlags(access, disposition), 0666);
+    if (descriptor < 0) {
+        return fail(-1, errno == EEXIST ? winerror::fileExists : windowsError(errno, host));
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return fail(descriptor, windowsError(errno, host));
+    }
+    // Windows refuses to open a directory as a file.
+    if (S_ISDIR(status.st_mode)) {
+        return fail(descriptor, winerror::accessDenied);
+    }
+    if (::flock(descriptor, lockFor(access, share)) != 0) {
+        return fail(descriptor, windowsError(errno, host));
+    }
+    if (disposition == Disposition::createAlways && ::ftruncate(descriptor, 0) != 0) {
+        return fail(descriptor, windowsError(errno, host));
+    }
+    detail::setLastFileError(0);
+    return descriptor;
+}
+
+ExclusiveHold::ExclusiveHold(const fs::path& host)
+    : descriptor_(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    refused_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) != 0;
+}
+
+ExclusiveHold::~ExclusiveHold() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+} // namespace varo::platform::linux_host

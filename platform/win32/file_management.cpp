@@ -1,0 +1,44 @@
+// Existence tests, copy, rename, erase and new directories on Windows.
+#include "platform/files.hpp"
+#include "platform/win32/win32_error.hpp"
+
+namespace varo::platform {
+
+namespace {
+
+bool hasAttributes(std::string_view path, bool directory) {
+    const DWORD attributes = GetFileAttributesA(std::string(path).c_str());
+    if (!win32::reportWin32(attributes != INVALID_FILE_ATTRIBUTES)) {
+        return false;
+    }
+    return detail::reportFile(((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directory,
+                              winerror::fileNotFound);
+}
+
+} // namespace
+
+bool fileExists(std::string_view path) {
+    return hasAttributes(path, false);
+}
+
+bool directoryExists(std::string_view path) {
+    return hasAttributes(path, true);
+}
+
+bool copyFile(std::string_view from, std::string_view to) {
+    return win32::reportWin32(CopyFileA(std::string(from).c_str(), std::string(to).c_str(), FALSE));
+}
+
+bool renameFile(std::string_view from, std::string_view to) {
+    return win32::reportWin32(MoveFileA(std::string(from).c_str(), std::string(to).c_str()));
+}
+
+bool eraseFile(std::string_view path) {
+    return win32::reportWin32(DeleteFileA(std::string(path).c_str()));
+}
+
+bool makeDirectory(std::string_view path) {
+    return win32::reportWin32(CreateDirectoryA(std::string(path).c_str(), nullptr));
+}
+
+} // namespace varo::platform
