@@ -1,0 +1,127 @@
+#include "shared/log_writers.hpp"
+
+#include "platform/files.hpp"
+#include "tests/support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace varo::shared {
+namespace {
+
+using namespace std::chrono_literals;
+
+const platform::LocalTime morning{platform::Date::fromYmd(2010, 1, 17), 8, 5, 9, 0};
+
+class LogWriters : public ::testing::Test {
+  protected:
+    LogWriters() {
+        logState() = LogState{};
+        logState().cLogDir = world.windowsPath();
+    }
+    ~LogWriters() override { logState() = LogState{}; }
+
+    test::ScratchWorld world;
+    test::ManualClock clock{morning};
+    test::ClockScope scope{clock};
+};
+
+TEST_F(LogWriters, LogFileLinesAreDateTimeAndTextWithCrLf) {
+    logFile("");
+    clock.advance(1h + 2s);
+    logFile("Scan-OK:[\xC4"
+            "1234]");
+    EXPECT_EQ(world.readFile("FMSLOG.TXT"), "17.01.2010 | 08:05:09 | \r\n"
+                                            "17.01.2010 | 09:05:11 | Scan-OK:[\xC4"
+                                            "1234]\r\n");
+    EXPECT_EQ(logState().logRing.slot(1), "17.01.2010 | 08:05:09 | ");
+    EXPECT_EQ(logState().logRing.slot(2), "17.01.2010 | 09:05:11 | Scan-OK:[\xC4"
+                                          "1234]");
+    EXPECT_EQ(logState().logRing.nLogRing(), 2);
+}
+
+TEST_F(LogWriters, LogFile1WritesTheStationLineAndLeavesTheRingAlone) {
+    EXPECT_TRUE(logFile1(""));
+    EXPECT_TRUE(logFile1("WINPARAMETER Benutze VARO.INI in C:\\VARO\\"));
+    EXPECT_EQ(world.readFile("LOG.TXT"),
+              "17.01.2010 | 08:05:09 | >?\?\?< | \r\n"
+              "17.01.2010 | 08:05:09 | >?\?\?< | WINPARAMETER Benutze VARO.INI in C:\\VARO\\\r\n");
+    EXPECT_EQ(logState().logRing.nLogRing(), 0);
+    EXPECT_EQ(logState().logRing.slot(1), "");
+    EXPECT_FALSE(platform::fileExists(world.windowsPath() + "FMSLOG.TXT"));
+}
+
+TEST_F(LogWriters, ExistingLogsAreAppendedToNeverOverwritten) {
+    world.writeFile("FMSLOG.TXT", "earlier\r\n");
+    world.writeFile("LOG.TXT", "station\r\n");
+    EXPECT_TRUE(logFile("a"));
+    EXPECT_TRUE(logFile1("b"));
+    EXPECT_EQ(world.readFile("FMSLOG.TXT"), "earlier\r\n17.01.2010 | 08:05:09 | a\r\n");
+    EXPECT_EQ(world.readFile("LOG.TXT"), "station\r\n17.01.2010 | 08:05:09 | >?\?\?< | b\r\n");
+}
+
+TEST_F(LogWriters, WithoutALogDirectoryTheCurrentDirectoryServes) {
+    world.writeFile("Logs/keep", "");
+    logState().cLogDir = "";
+    ASSERT_TRUE(platform::setCurrentDirectory(world.windowsPath() + "Logs"));
+    logFile("here");
+    logFile1("here too");
+    EXPECT_EQ(world.readFile("Logs/FMSLOG.TXT"), "17.01.2010 | 08:05:09 | here\r\n");
+    EXPECT_EQ(world.readFile("Logs/LOG.TXT"), "17.01.2010 | 08:05:09 | >?\?\?< | here too\r\n");
+}
+
+TEST_F(LogWriters, TheRingWrapsAfterFifteenLines) {
+    const LogRing& ring = logState().logRing;
+    EXPECT_EQ(ring.oldestFirst(), std::vector<std::string>(15, ""));
+    for (int n = 1; n <= 15; ++n) {
+        logFile("line " + std::to_string(n));
+    }
+    EXPECT_EQ(ring.nLogRing(), 0);
+    EXPECT_EQ(ring.slot(15), "17.01.2010 | 08:05:09 | line 15");
+    EXPECT_EQ(ring.oldestFirst().front(), "17.01.2010 | 08:05:09 | line 1");
+
+    logFile("line 16");
+    EXPECT_EQ(ring.nLogRing(), 1);
+    EXPECT_EQ(ring.slot(1), "17.01.2010 | 08:05:09 | line 16");
+    const auto lines = ring.oldestFirst();
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines.front(), "17.01.2010 | 08:05:09 | line 2");
+    EXPECT_EQ(lines.back(), "17.01.2010 | 08:05:09 | line 16");
+    EXPECT_THROW(ring.slot(0), std::out_of_range);
+    EXPECT_THROW(ring.slot(16), std::out_of_range);
+}
+
+// Each steady reading moves the clock 1 ms on, so the 3-second retry passes in milliseconds.
+class LockedLogs : public LogWriters {
+  protected:
+    test::ManualClock steppingClock{morning, 1ms};
+    test::ClockScope steppingScope{steppingClock};
+};
+
+TEST_F(LockedLogs, ALockedLogCostsThreeSecondsAndTheLineButTheRingKeepsIt) {
+    world.writeFile("FMSLOG.TXT", "kept\r\n");
+    platform::File held = platform::File::open(
+        world.windowsPath() + "FMSLOG.TXT", platform::Access::readWrite, platform::Share::denyAll);
+    ASSERT_TRUE(held.isOpen());
+    const auto start = steppingClock.steady();
+    EXPECT_TRUE(logFile("dropped"));
+    EXPECT_GE(steppingClock.steady() - start, 3s);
+    EXPECT_EQ(logState().logRing.slot(1), "17.01.2010 | 08:05:12 | dropped")
+        << "date and time are read afresh after the retry";
+    held.close();
+    EXPECT_EQ(world.readFile("FMSLOG.TXT"), "kept\r\n");
+}
+
+TEST_F(LockedLogs, ALockedStationLogCostsTheLine) {
+    world.writeFile("LOG.TXT", "kept\r\n");
+    platform::File held = platform::File::open(world.windowsPath() + "LOG.TXT",
+                                               platform::Access::read, platform::Share::denyAll);
+    ASSERT_TRUE(held.isOpen());
+    const auto start = steppingClock.steady();
+    EXPECT_TRUE(logFile1("dropped"));
+    EXPECT_GE(steppingClock.steady() - start, 3s);
+    held.close();
+    EXPECT_EQ(world.readFile("LOG.TXT"), "kept\r\n");
+}
+
+} // namespace
+} // namespace varo::shared
