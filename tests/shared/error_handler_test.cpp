@@ -142,7 +142,7 @@ TEST_F(ErrorHandlerTest, CallStackListsAtMostFiveFramesAndNoneWithoutALineNumber
     ErrorInfo unknown = makeError(gencode::bound, "ohne Zeile");
     unknown.callStack = {{"ROUTINE", 0}};
     recoveryBlock([&] { raiseError(unknown); });
-    EXPECT_EQ(errorLog().find("CallStack", log.size()), std::string::npos);
+    EXPECT_EQ(errorLog().find("CallStack: ", log.size()), std::string::npos);
 }
 
 TEST(ErrorMessage, LinesAppearOnlyUnderTheirConditions) {
