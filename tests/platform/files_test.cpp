@@ -84,6 +84,7 @@ TEST_F(Files, RelativePathsFollowTheCurrentDirectory) {
     EXPECT_TRUE(equalsIgnoreCase(absolutePath("..\\x.txt"), at("x.txt")));
     EXPECT_TRUE(equalsIgnoreCase(absolutePath("sub\\.\\y"), at("Data\\sub\\y")));
     EXPECT_TRUE(equalsIgnoreCase(absolutePath("sub/y"), at("Data\\sub\\y")));
+    EXPECT_TRUE(equalsIgnoreCase(absolutePath("sub\\"), at("Data\\sub\\")));
     EXPECT_TRUE(equalsIgnoreCase(absolutePath(at("Data\\..\\z")), at("z")));
     EXPECT_EQ(absolutePath("\\"), std::string{currentDrive()} + ":\\");
     EXPECT_EQ(absolutePath("C:\\A\\..\\B"), "C:\\B");
