@@ -77,13 +77,15 @@ fs::path matchComponent(const fs::path& base, const std::string& component) {
     return exact;
 }
 
+// The text of a parsed path: "C:\" for a drive root, "\\SERVER\SHARE" for a share's.
 std::string joined(const WindowsPath& path) {
+    const bool unc = path.prefix.starts_with("\\\\");
     std::string text = path.prefix;
-    if (path.rooted && (path.components.empty() || !path.prefix.starts_with("\\\\"))) {
+    if (path.rooted && !unc) {
         text += '\\';
     }
     for (std::size_t i = 0; i < path.components.size(); ++i) {
-        if (i > 0 || (path.rooted && path.prefix.starts_with("\\\\"))) {
+        if (i > 0 || unc) {
             text += '\\';
         }
         text += path.components[i];
