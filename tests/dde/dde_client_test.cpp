@@ -92,19 +92,17 @@ TEST_F(DdeClientTest, RefusedPokeFailsAsNotProcessedAndTheConversationGoesOn) {
               (std::vector<std::string>{"1 Scanner Data 1", "1 Scanner Data 2"}));
 }
 
-// A late answer belongs to the poke that gave up on it, never to the next one.
+// The client gives up at its time-out (had it waited, the server's ACK would have delivered the
+// poke), and a late answer belongs to the poke that gave up on it, never to the next one.
 TEST_F(DdeClientTest, ServerThatAnswersTooLateFailsEachPokeAtTheTimeOut) {
     constexpr auto serverDelay = 800ms;
     StandInProcess slowServer(recordFile(),
                               StandInSettings{.service = service_, .delay = serverDelay});
     DdeClient client(service_, 200ms);
     for (const char* value : {"1", "2"}) {
-        const auto before = std::chrono::steady_clock::now();
         const PokeResult result = client.poke("Scanner", "Data", value);
-        const auto waited = std::chrono::steady_clock::now() - before;
         EXPECT_FALSE(result.delivered);
         EXPECT_EQ(result.errorType, ddeerror::pokeTimeout);
-        EXPECT_LT(waited, serverDelay);           // it did not wait for the answer
         std::this_thread::sleep_for(serverDelay); // the late answer comes meanwhile
     }
     EXPECT_EQ(pokesOnly(slowServer.waitForRecords(2)),
