@@ -56,8 +56,6 @@ class DdeClient {
     // reported once and the value is not kept. Windows: CF_TEXT ends at the first NUL byte.
     PokeResult poke(std::string_view topic, std::string_view item, std::string_view value);
 
-    const std::string& service() const { return service_; }
-
   private:
     struct Conversation; // the platform's connection state
     std::string service_;

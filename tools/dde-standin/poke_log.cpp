@@ -6,6 +6,8 @@
 
 namespace varo::tools {
 
+namespace {
+
 std::string escapeValue(std::string_view value) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string escaped;
@@ -21,6 +23,8 @@ std::string escapeValue(std::string_view value) {
     }
     return escaped;
 }
+
+} // namespace
 
 PokeLog::PokeLog(std::string recordFile) : recordFile_(std::move(recordFile)) {}
 

@@ -34,8 +34,6 @@ class PokeLog {
     std::string recordFile_;
 };
 
-std::string escapeValue(std::string_view value);
-
 // Serves until stopped (Ctrl+C, SIGTERM, WM_QUIT); returns the exit code.
 int serve(const StandInOptions& options, const PokeLog& log);
 
