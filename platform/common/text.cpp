@@ -31,7 +31,13 @@ std::string recode(std::string_view text, const std::array<char16_t, 128>& from,
     result.reserve(text.size());
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        result += byte < 0x80 ? c : fromUnicode(to, toUnicode(from, byte));
+        if (byte < 0x80) {
+            result += c;
+            continue;
+        }
+        // A byte that the source page leaves undefined has no character to carry over.
+        const char16_t codePoint = toUnicode(from, byte);
+        result += codePoint == 0 ? '?' : fromUnicode(to, codePoint);
     }
     return result;
 }

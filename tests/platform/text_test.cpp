@@ -16,6 +16,7 @@ TEST(Text, OemAndAnsiCarryGermanLettersBothWays) {
 TEST(Text, CharactersMissingFromTheTargetPageBecomeQuestionMarks) {
     EXPECT_EQ(ansi2Oem("\x80"), "?");   // the euro sign has no place in 850
     EXPECT_EQ(oem2Ansi("\xC9"), "?");   // a box-drawing corner has none in 1252
+    EXPECT_EQ(ansi2Oem("a\x81\x8D\x8F\x90\x9Dz"), "a?????z"); // bytes 1252 leaves undefined
 }
 
 TEST(Text, Utf8RoundTripOfEveryDefinedAnsiByte) {
