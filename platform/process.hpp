@@ -6,24 +6,34 @@
 
 namespace varo::platform {
 
-// Splits a command line as Windows does (quotes, backslashes before quotes).
+// Splits a command line as Windows does (CommandLineToArgvW): the program name ends at the first
+// blank or, when it starts with a quote, at the next quote; in the arguments 2n backslashes and
+// a quote give n backslashes and open or close a quoted part, 2n+1 backslashes and a quote give n
+// backslashes and a literal quote, and a doubled quote inside a quoted part is a literal quote
+// that ends the part. An empty line gives no arguments.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 // Starts a program from a command line without waiting for it. The program name is looked up
 // as Windows does: the running program's directory, the current directory, then PATH, tried as
-// given and with ".EXE" appended, without regard to case. False when it could not be started.
+// given and with ".EXE" appended, without regard to case. The program gets the current directory
+// and the environment, and no open files beyond the standard ones. False when it could not be
+// started.
 bool runCommand(std::string_view commandLine);
 
 // The raw command line of this process, program path included, as Windows gives it.
 std::string rawCommandLine();
-// Linux: the programs' main() hands over argv so rawCommandLine() can rebuild it.
+// Linux: the programs' main() hands over argv so rawCommandLine() can rebuild it, quoted so
+// that splitCommandLine gives argv back (without it, the kernel's copy of argv is used).
 void setCommandLineArguments(int argc, const char* const* argv);
 
-// True when a top-level window with exactly this caption exists in any process of this user.
+// True when a top-level window with this caption exists in any process of this user. Captions
+// are compared without regard to case, as FindWindow compares them.
 bool topLevelWindowExists(std::string_view caption);
 
 // Makes a top-level window's caption visible to topLevelWindowExists in other processes while
 // the object lives. On Windows the real window is found instead, so this does nothing there.
+// Linux: throws std::system_error (or std::filesystem::filesystem_error) when the caption
+// cannot be published under $VARO_WINROOT/run.
 class PublishedCaption {
   public:
     PublishedCaption() = default;

@@ -1,0 +1,18 @@
+#pragma once
+// Readings from /proc that several parts of the Linux layer need.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace varo::platform::linux_host {
+
+// When a living process with this id started, in clock ticks since boot; nothing when there is
+// no such process or it has ended (a zombie). The pair (pid, start time) names one process for
+// good, even after the id has been given to another.
+std::optional<std::uint64_t> processStartTime(pid_t pid);
+
+// The value of a "Name:   1234 kB" line of a /proc file (meminfo, self/status) in bytes.
+std::optional<std::uint64_t> procKilobytes(const char* file, std::string_view name);
+
+} // namespace varo::platform::linux_host

@@ -1,0 +1,155 @@
+#include "platform/process.hpp"
+
+#include "tests/platform/wait_for_file.hpp"
+#include "tests/support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace varo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path helperProgram() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "run_marker";
+}
+
+TEST(CommandLineLinux, RebuiltCommandLineSplitsIntoTheArguments) {
+    const std::vector<std::string> original = splitCommandLine(rawCommandLine());
+    const std::vector<std::string> arguments = {"/opt/varo programs/wvaroserial",
+                                                "AUTOSTART",
+                                                "",
+                                                "two words",
+                                                R"(say "hi")",
+                                                R"(C:\ends\with\)",
+                                                R"(C:\ends with\)",
+                                                R"(\\"\)",
+                                                "tab\there",
+                                                "M\xC3\xBCller"};
+    std::vector<const char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    setCommandLineArguments(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> expected = arguments;
+    expected.back() = "M\xFCller"; // host UTF-8 becomes the programs' ANSI
+    EXPECT_EQ(splitCommandLine(rawCommandLine()), expected) << rawCommandLine();
+
+    std::vector<const char*> originalArgv;
+    for (const auto& argument : original) {
+        originalArgv.push_back(argument.c_str());
+    }
+    setCommandLineArguments(static_cast<int>(originalArgv.size()), originalArgv.data());
+}
+
+TEST(RunCommandLinux, FindsAProgramInTheCurrentDirectoryInAnyCase) {
+    test::ScratchWorld world;
+    fs::copy_file(helperProgram(), world.hostPath() / "Copied.exe");
+    ASSERT_TRUE(runCommand(R"(.\COPIED first.txt 1)"));
+    ASSERT_TRUE(runCommand("copied.EXE second.txt 2"));
+    ASSERT_TRUE(test::waitForFile(world.hostPath() / "first.txt"));
+    ASSERT_TRUE(test::waitForFile(world.hostPath() / "second.txt"));
+    EXPECT_EQ(world.readFile("first.txt"), "1\n");
+    EXPECT_EQ(world.readFile("second.txt"), "2\n");
+}
+
+TEST(RunCommandLinux, LeavesNoChildProcessBehind) {
+    test::ScratchWorld world;
+    ASSERT_TRUE(runCommand("run_marker done.txt"));
+    ASSERT_TRUE(test::waitForFile(world.hostPath() / "done.txt"));
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+// An open serial port or log file must not stay open in the started program (the restarted
+// converter could not open its port while the new instance still held it).
+TEST(RunCommandLinux, StartedProgramGetsNoOpenFiles) {
+    test::ScratchWorld world;
+    world.writeFile("held-open.txt", "x");
+    const int held = open((world.hostPath() / "held-open.txt").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    const bool started =
+        runCommand(R"(sh -c "ls -l /proc/$$/fd/ > fds.part && mv fds.part fds.txt")");
+    close(held);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(test::waitForFile(world.hostPath() / "fds.txt"));
+    EXPECT_EQ(world.readFile("fds.txt").find("held-open"), std::string::npos)
+        << world.readFile("fds.txt");
+}
+
+TEST(RunCommandLinux, AProgramThatCannotBeExecutedIsReported) {
+    test::ScratchWorld world;
+    world.writeFile("broken.exe", "not a program");
+    fs::permissions(world.hostPath() / "broken.exe", fs::perms::owner_all);
+    EXPECT_FALSE(runCommand("BROKEN"));
+    world.writeFile("plain.exe", "#!/bin/sh\n");
+    EXPECT_FALSE(runCommand("PLAIN")); // not executable
+}
+
+TEST(WindowCaptionLinux, PublishedCaptionIsFoundWhileItLives) {
+    test::ScratchWorld world;
+    {
+        PublishedCaption published(" Varo-Serial-Converter - 1.0-17.01.10-Build001");
+        EXPECT_TRUE(topLevelWindowExists(" Varo-Serial-Converter - 1.0-17.01.10-Build001"));
+        EXPECT_TRUE(topLevelWindowExists(" VARO-SERIAL-CONVERTER - 1.0-17.01.10-build001"));
+        EXPECT_FALSE(topLevelWindowExists(" Varo-Serial-Converter - 1.0-17.01.10-Build002"));
+        EXPECT_FALSE(topLevelWindowExists(" Varo-Serial-Converter - 1.0-17.01.10-Build00"));
+
+        PublishedCaption moved = std::move(published);
+        EXPECT_TRUE(topLevelWindowExists(" Varo-Serial-Converter - 1.0-17.01.10-Build001"));
+    }
+    EXPECT_FALSE(topLevelWindowExists(" Varo-Serial-Converter - 1.0-17.01.10-Build001"));
+}
+
+// A second process sees the caption while the first lives, and no longer once it has died
+// without taking its entry away.
+TEST(WindowCaptionLinux, CaptionOfAnotherProcessCountsUntilItDies) {
+    test::ScratchWorld world;
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(release[1]);
+        PublishedCaption published("Other Process Window");
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) {
+            _exit(1);
+        }
+        pollfd released{release[0], POLLIN, 0}; // end of file: go
+        poll(&released, 1, 20'000);
+        _exit(0); // as in a crash: the entry is not taken away
+    }
+    close(ready[1]);
+    close(release[0]);
+    pollfd wait{ready[0], POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 10'000), 1);
+    EXPECT_TRUE(topLevelWindowExists("Other Process Window"));
+
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(ready[0]);
+    EXPECT_FALSE(topLevelWindowExists("Other Process Window"));
+    EXPECT_TRUE(fs::is_empty(world.hostPath() / "run" / "windows")); // the stale entry is gone
+}
+
+TEST(WindowCaptionLinux, EntryOfAnEarlierProcessWithTheSameIdDoesNotCount) {
+    test::ScratchWorld world;
+    PublishedCaption own("Anything"); // creates run/windows
+    world.writeFile("run/windows/" + std::to_string(getpid()) + "-1-0", "Earlier Window");
+    EXPECT_FALSE(topLevelWindowExists("Earlier Window"));
+}
+
+} // namespace
+} // namespace varo::platform
