@@ -1,0 +1,20 @@
+#pragma once
+// Rewriting a file so that a crash, or a reader at the same moment, sees either the old or the new
+// content, never a part of one.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varo::platform::linux_host {
+
+// The whole content of a file; nullopt when it does not exist, and also when it cannot be read
+// (then failed is set, when given).
+std::optional<std::string> readWholeFile(const std::filesystem::path& file, bool* failed = nullptr);
+
+// Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
+// target. The file keeps its permission bits; a symbolic link is followed and its target
+// replaced. False when any step fails; the target is then unchanged.
+bool replaceFile(const std::filesystem::path& file, std::string_view bytes);
+
+} // namespace varo::platform::linux_host
