@@ -1,0 +1,145 @@
+// The Linux settings store file: what admins read and write, and two programs writing at once.
+#include "platform/settings.hpp"
+
+#include "tests/support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace varo::platform {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    void writeStore(const std::string& text) { world.writeFile("settings.reg", text); }
+    std::string store() const { return world.readFile("settings.reg"); }
+    test::ScratchWorld world;
+};
+
+TEST_F(SettingsFile, AFreshStoreIsWrittenInTheDocumentedForm) {
+    ASSERT_TRUE(setRTRegInt("VaroSerial", "Baudrate", 9600));
+    ASSERT_TRUE(setRTRegString("VaroSerial", "SerialPort", "Com2"));
+    ASSERT_TRUE(setRTRegInt("Varo-Starter", "X-Pos", 10));
+    EXPECT_EQ(store(), "; Varo settings store. Edit only while no Varo program runs; the format is "
+                       "described in the README (The Linux build for admins).\n"
+                       "\n"
+                       "[VaroSerial]\n"
+                       "\"Baudrate\"=9600\n"
+                       "\"SerialPort\"=\"Com2\"\n"
+                       "\n"
+                       "[Varo-Starter]\n"
+                       "\"X-Pos\"=10\n");
+}
+
+TEST_F(SettingsFile, AnAdminWrittenFileIsRead) {
+    writeStore("# written by hand\r\n"
+               "[VaroSerial]\r\n"
+               "  Baudrate = 19200\r\n"
+               "\"SerialPort\" = \"Com\\x33\"\r\n"
+               "\"Greeting\"=\"Gr\xC3\xBC\xC3\x9F"
+               "e \\\"du\\\"\"\r\n"
+               "\"Path\"=\"C:\\\\VARO\\\\\"\r\n"
+               "Broken=12abc\r\n"
+               "[Other]\r\n"
+               "Baudrate=1\r\n");
+    EXPECT_EQ(queryRTRegInt("varoserial", "BAUDRATE"), 19200u);
+    EXPECT_EQ(queryRTRegString("VaroSerial", "SerialPort"), "Com3");
+    EXPECT_EQ(queryRTRegString("VaroSerial", "Greeting"), "Gr\xFC\xDF"
+                                                          "e \"du\"");
+    EXPECT_EQ(queryRTRegString("VaroSerial", "Path"), "C:\\VARO\\");
+    EXPECT_EQ(queryRTRegInt("VaroSerial", "Broken"), 0u);
+    EXPECT_EQ(queryRTRegString("VaroSerial", "Broken"), "");
+    EXPECT_EQ(queryRTRegInt("Other", "Baudrate"), 1u);
+}
+
+TEST_F(SettingsFile, AWriteChangesOnlyItsOwnLine) {
+    const std::string before = "; hand-made\n"
+                               "[VaroSerial]\n"
+                               "Baudrate = 19200\n"
+                               "not a value\n"
+                               "\n"
+                               "[Other]\n"
+                               "X=1\n";
+    writeStore(before);
+    ASSERT_TRUE(setRTRegInt("VaroSerial", "BAUDRATE", 9600));
+    ASSERT_TRUE(setRTRegString("VaroSerial", "Parity", "None"));
+    EXPECT_EQ(store(), "; hand-made\n"
+                       "[VaroSerial]\n"
+                       "\"Baudrate\"=9600\n"
+                       "not a value\n"
+                       "\"Parity\"=\"None\"\n"
+                       "\n"
+                       "[Other]\n"
+                       "X=1\n");
+}
+
+TEST_F(SettingsFile, ControlCharactersAreEscapedAndEveryByteComesBack) {
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    ASSERT_TRUE(setRTRegString("Sub]key", "Na\"me=", everyByte));
+    const std::string text = store();
+    for (const char c : text) {
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+    }
+    EXPECT_NE(text.find("\"Na\\\"me=\"=\"\\x01"), std::string::npos);
+    EXPECT_EQ(queryRTRegString("sub]KEY", "na\"ME="), everyByte);
+}
+
+TEST_F(SettingsFile, ADamagedSubkeyLineEndsTheSubkeyBeforeIt) {
+    writeStore("[A]\nx=1\n[Broken\ny=2\n");
+    EXPECT_EQ(queryRTRegInt("A", "x"), 1u);
+    EXPECT_EQ(queryRTRegInt("A", "y"), 0u);
+}
+
+TEST_F(SettingsFile, AStoreThatCannotBeReadIsNotReplaced) {
+    std::filesystem::create_directory(world.hostPath() / "settings.reg");
+    EXPECT_FALSE(setRTRegInt("VaroSerial", "Baudrate", 9600));
+    EXPECT_TRUE(std::filesystem::is_directory(world.hostPath() / "settings.reg"));
+}
+
+// Each process writes names of its own; a write that worked on a stale copy of the file would
+// drop the other's names.
+TEST_F(SettingsFile, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int perWriter = 40;
+    const auto writeSeries = [](const std::string& prefix) {
+        bool ok = true;
+        for (int i = 0; i < perWriter; ++i) {
+            ok = setRTRegInt("Race", prefix + std::to_string(i), static_cast<std::uint32_t>(i)) &&
+                 ok;
+        }
+        return ok;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(writeSeries("B") ? 0 : 1);
+    }
+    const bool parentOk = writeSeries("A");
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the second writer did not finish";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(parentOk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < perWriter; ++i) {
+        EXPECT_EQ(queryRTRegInt("Race", "A" + std::to_string(i)), static_cast<std::uint32_t>(i));
+        EXPECT_EQ(queryRTRegInt("Race", "B" + std::to_string(i)), static_cast<std::uint32_t>(i));
+    }
+}
+
+} // namespace
+} // namespace varo::platform
