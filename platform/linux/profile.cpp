@@ -3,6 +3,7 @@
 #include "platform/profile.hpp"
 
 #include "platform/common/profile_arguments.hpp"
+#include "platform/files.hpp"
 #include "platform/linux/ini_document.hpp"
 #include "platform/linux/replace_file.hpp"
 #include "platform/linux/windows_root.hpp"
@@ -14,16 +15,17 @@ namespace {
 namespace fs = std::filesystem;
 using linux_host::IniDocument;
 
-constexpr std::string_view windowsDirectory = "C:\\windows\\";
-
+// A plain file name means a file in the Windows directory, as on Windows. A WIN.INI that does
+// not exist yet is created in lower case, as Linux users expect to find it.
 fs::path hostFile(const Target& target) {
+    const std::string directory = windowsDirectory() + "\\";
     if (!target.path) {
-        return linux_host::toHost(std::string(windowsDirectory) + "win.ini");
+        return linux_host::toHost(directory + "win.ini");
     }
     const std::string path(cString(*target.path));
     const bool plainName =
         path.find_first_of("\\/") == std::string::npos && !(path.size() >= 2 && path[1] == ':');
-    return linux_host::toHost(plainName ? std::string(windowsDirectory) + path : path);
+    return linux_host::toHost(plainName ? directory + path : path);
 }
 
 // A file that is missing or cannot be read reads as an empty one.
