@@ -17,7 +17,9 @@ const std::string crlf = "\r\n";
 thread_local int recoveryDepth = 0;
 std::atomic<std::thread::id> restartThread{};
 
-std::string dashes(std::size_t count) { return std::string(count, '-'); }
+std::string dashes(std::size_t count) {
+    return std::string(count, '-');
+}
 
 bool isNetworkCase(const ErrorInfo& error) {
     return error.canDefault && ((error.genCode == gencode::open && error.osCode == 32) ||
@@ -111,7 +113,9 @@ bool defError(ErrorInfo error) {
     throw ProgramEnd{system.exitCode};
 }
 
-bool raiseError(ErrorInfo error) { return defError(std::move(error)); }
+bool raiseError(ErrorInfo error) {
+    return defError(std::move(error));
+}
 
 ErrorInfo errorFromException(std::exception_ptr escaped, ErrorOwner* self) {
     std::string value = "unknown exception";
@@ -203,9 +207,13 @@ ErrorInfo& strucErrInfo() {
     return record;
 }
 
-void clearStrucErrInfo() { strucErrInfo() = ErrorInfo{}; }
+void clearStrucErrInfo() {
+    strucErrInfo() = ErrorInfo{};
+}
 
-ErrorInfo errorNew() { return ErrorInfo{}; }
+ErrorInfo errorNew() {
+    return ErrorInfo{};
+}
 
 void qoutError(const ErrorInfo& error) {
     const auto field = [](std::string_view label, const std::string& value) {
@@ -264,8 +272,14 @@ std::optional<ErrorInfo> recoveryBlock(const std::function<void()>& body) {
     }
 }
 
-RestartPointArming::RestartPointArming() { restartThread.store(std::this_thread::get_id()); }
-RestartPointArming::~RestartPointArming() { restartThread.store(std::thread::id{}); }
-bool restartPointArmed() { return restartThread.load() != std::thread::id{}; }
+RestartPointArming::RestartPointArming() {
+    restartThread.store(std::this_thread::get_id());
+}
+RestartPointArming::~RestartPointArming() {
+    restartThread.store(std::thread::id{});
+}
+bool restartPointArmed() {
+    return restartThread.load() != std::thread::id{};
+}
 
 } // namespace varo::shared

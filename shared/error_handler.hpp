@@ -15,10 +15,10 @@ namespace varo::shared {
 struct ErrorSystem {
     std::string programVersion;
     std::string programName = "Varo-Serial"; // the marker of each ERROR.TXT entry
-    const bool* debug = nullptr;              // lDebug: adds "Debugging ist an"
-    bool beep = false;                        // the runtime's beep switch
-    bool errorLog = true;                     // the runtime's error-log switch
-    bool networkError = false;                // the runtime's network-error flag
+    const bool* debug = nullptr;             // lDebug: adds "Debugging ist an"
+    bool beep = false;                       // the runtime's beep switch
+    bool errorLog = true;                    // the runtime's error-log switch
+    bool networkError = false;               // the runtime's network-error flag
     int exitCode = 0;
     // The message routine for the "Killing:" and "Killed :" lines.
     std::function<void(std::string_view)> message;

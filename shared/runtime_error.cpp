@@ -4,24 +4,29 @@
 
 namespace varo::shared {
 
-ErrorInfo makeError(int genCode, std::string description, std::source_location where) {
+ErrorInfo makeError(int genCode, std::string description, SourcePlace where) {
     ErrorInfo error;
     error.genCode = genCode;
     error.severity = 2;
     error.description = std::move(description);
-    error.funcSym = where.function_name();
-    error.callStack.push_back({where.function_name(), where.line()});
+    error.funcSym = where.function;
+    error.callStack.push_back({where.function, where.line});
     return error;
 }
 
 std::string genCodeText(int genCode) {
     static const std::map<int, std::string> texts = {
-        {gencode::argument, "ARGUMENT ERROR"},   {gencode::bound, "BOUND ERROR"},
+        {gencode::argument, "ARGUMENT ERROR"},
+        {gencode::bound, "BOUND ERROR"},
         {gencode::conversionOverflow, "NUMERIC OVERFLOW"},
-        {gencode::noMemory, "MEMORY LOW"},       {gencode::create, "CREATE ERROR"},
-        {gencode::open, "OPEN ERROR"},           {gencode::close, "CLOSE ERROR"},
-        {gencode::read, "READ ERROR"},           {gencode::write, "WRITE ERROR"},
-        {gencode::wrongClass, "WRONG CLASS"},    {gencode::appendLock, "APPEND LOCK FAILED"},
+        {gencode::noMemory, "MEMORY LOW"},
+        {gencode::create, "CREATE ERROR"},
+        {gencode::open, "OPEN ERROR"},
+        {gencode::close, "CLOSE ERROR"},
+        {gencode::read, "READ ERROR"},
+        {gencode::write, "WRITE ERROR"},
+        {gencode::wrongClass, "WRONG CLASS"},
+        {gencode::appendLock, "APPEND LOCK FAILED"},
     };
     const auto found = texts.find(genCode);
     return found != texts.end() ? found->second : "ERROR " + std::to_string(genCode);

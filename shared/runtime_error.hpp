@@ -5,7 +5,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -111,10 +110,15 @@ struct WorkerThreadEnd { // a thread other than the restart point's ends and rep
     ErrorInfo error;
 };
 
+// The place in the source where an error is raised, taken as a default argument.
+struct SourcePlace {
+    const char* function = __builtin_FUNCTION();
+    std::uint32_t line = __builtin_LINE();
+};
+
 // An error object (severity 2, error) built from what is known at the place of the error: the
 // routine and its line become the nearest entry of the activation stack.
-ErrorInfo makeError(int genCode, std::string description,
-                    std::source_location where = std::source_location::current());
+ErrorInfo makeError(int genCode, std::string description, SourcePlace where = {});
 
 // The runtime's upper-case text for a generic code and its name for a type code.
 std::string genCodeText(int genCode);

@@ -187,3 +187,18 @@ TEST(ErrorMessage, LinesAppearOnlyUnderTheirConditions) {
 
 } // namespace
 } // namespace varo::shared
+
+namespace varo::shared {
+namespace {
+
+TEST(MakeError, TheRaisingRoutineAndLineBecomeTheNearestActivation) {
+    const ErrorInfo error = makeError(gencode::argument, "x");
+    const auto line = __LINE__ - 1;
+    ASSERT_EQ(error.callStack.size(), 1u);
+    EXPECT_EQ(error.callStack.front().line, static_cast<std::uint32_t>(line));
+    EXPECT_NE(error.callStack.front().routine.find("TestBody"), std::string::npos);
+    EXPECT_EQ(error.severity, 2);
+}
+
+} // namespace
+} // namespace varo::shared
