@@ -1,0 +1,69 @@
+#pragma once
+// The GUI thread's event loop, and messages sent to its windows from other threads.
+//
+// Each thread that builds windows has its own loop. Events reach the program only through this
+// dispatch: input, timers, close requests and sends from other threads all end in a handler
+// called by invokeHandler. A handler may run the loop again (a wait or a modal box processes
+// events while it waits), so handlers are entered again while an earlier call still runs.
+//
+// An exception that leaves a handler goes to the handler-error hook (the program's error
+// handler) and from there on, unchanged or replaced, up through the loop to the caller of
+// exec(), of the wait or of the modal box that runs the loop.
+#include "platform/gui/events.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace varo::platform::gui {
+
+enum class ExecMode {
+    untilShellClosed, // run until no shell window of this thread is open
+    pendingEvents,    // process the events that are pending, then return
+};
+
+void exec(ExecMode mode = ExecMode::untilShellClosed);
+inline void processPendingEvents() {
+    exec(ExecMode::pendingEvents);
+}
+
+// Queues an input event for this thread's loop; it runs at the loop's next step.
+void post(std::function<void()> event);
+
+// Calls a handler; an exception that leaves it goes to the handler-error hook.
+void invokeHandler(const std::function<void()>& handler);
+// The hook receives every exception that leaves a handler; it may throw (the exception itself
+// or another) or return (the error is then dropped). Without a hook the exception goes on.
+void setHandlerErrorHook(std::function<void(std::exception_ptr)> hook);
+
+// A window (or control) as another thread sees it: a message sent through it is handled by the
+// window's dispatch on the window's own thread, and send() returns only after that. The window
+// may be gone meanwhile: then send() returns 0 at once.
+class MessageTarget {
+  public:
+    std::intptr_t send(const Message& message) const;
+    std::intptr_t send(unsigned number, std::uintptr_t wParam, std::intptr_t lParam) const {
+        return send(Message{number, wParam, lParam});
+    }
+
+    struct Endpoint;
+    explicit MessageTarget(std::shared_ptr<Endpoint> endpoint) : endpoint_(std::move(endpoint)) {}
+
+  private:
+    std::shared_ptr<Endpoint> endpoint_;
+};
+
+// Handles the messages that other threads have sent to this thread's windows and that wait;
+// true when there was one.
+bool serviceSends();
+// Waits until done() is true, handling meanwhile the messages that other threads send to this
+// thread's windows (and nothing else), so that a worker that sends synchronously can reach the
+// point where it ends. done() is tested after each such message and at least every millisecond.
+void waitServicingSends(const std::function<bool()>& done);
+// Waits at most the given real time for a send from another thread to arrive; true when one
+// waits. For backends' idle waits.
+bool waitForSend(std::chrono::nanoseconds timeout);
+
+} // namespace varo::platform::gui

@@ -1,0 +1,161 @@
+#pragma once
+// The headless backend: every window and control is a record of state, nothing is drawn.
+// It is the Linux build's window system, and the one the tests drive on every platform.
+//
+// The user is an operator: modal boxes are put to it and it answers them; a loop that waits for
+// a modal dialog or the shell window and has nothing to do asks it to act. The console operator
+// prints each box as UTF-8 and takes its default answer; tests script their operator.
+// User input (clicks, typing, menu choices, close boxes) is simulated by the functions in
+// namespace user, which queue it for the event loop as real input would be queued.
+#include "platform/gui/backend.hpp"
+#include "platform/gui/controls.hpp"
+#include "platform/gui/shell_window.hpp"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace varo::platform::gui::headless {
+
+struct BoxRecord {
+    std::string caption;
+    std::string text;
+    unsigned type = 0;
+    std::string ownerCaption; // "" without owner
+    int answer = 0;
+};
+
+// The answer a box of this type gets by default: its first button (OK, Yes).
+int defaultAnswer(unsigned type);
+
+struct BoxAnswer {
+    int button = box::idOk;
+    // Events are processed for this long (on the installed clock) before the answer.
+    std::chrono::milliseconds after{0};
+};
+
+struct IdleAnswer {
+    enum class Kind { acted, waitUntil, nothing } kind = Kind::nothing;
+    std::chrono::nanoseconds until{0}; // steady time of the installed clock, for waitUntil
+};
+
+class Operator {
+  public:
+    virtual ~Operator() = default;
+    virtual BoxAnswer answerBox(const BoxRecord& box) = 0;
+    virtual IdleAnswer idle(const IdleContext& context) = 0;
+};
+
+// Prints each box and takes its default answer; closes a modal dialog that waits for it.
+class ConsoleOperator : public Operator {
+  public:
+    BoxAnswer answerBox(const BoxRecord& box) override;
+    IdleAnswer idle(const IdleContext& context) override;
+};
+
+// Answers boxes from a queue (the default answer when it is empty) and records every box;
+// acts on idle loops with a queue of actions. A loop that waits with no action left is a
+// mistake of the script: idle() throws NothingScripted.
+class ScriptedOperator : public Operator {
+  public:
+    struct NothingScripted : std::logic_error {
+        using std::logic_error::logic_error;
+    };
+    void answer(int button, std::chrono::milliseconds after = std::chrono::milliseconds{0}) {
+        answers_.push_back({button, after});
+    }
+    // The next idle loop runs this action (which typically queues user input).
+    void then(std::function<void()> action) { actions_.push_back({std::move(action), {}}); }
+    // The next idle loop lets this much time pass, processing timers and sends.
+    void thenWait(std::chrono::milliseconds duration) { actions_.push_back({{}, duration}); }
+    const std::vector<BoxRecord>& boxes() const { return boxes_; }
+    std::size_t pendingActions() const { return actions_.size(); }
+
+    BoxAnswer answerBox(const BoxRecord& box) override;
+    IdleAnswer idle(const IdleContext& context) override;
+
+  private:
+    struct Action {
+        std::function<void()> run;
+        std::chrono::milliseconds wait;
+    };
+    std::deque<BoxAnswer> answers_;
+    std::deque<Action> actions_;
+    std::vector<BoxRecord> boxes_;
+    std::optional<std::chrono::nanoseconds> waitingUntil_;
+};
+
+class HeadlessBackend : public Backend {
+  public:
+    explicit HeadlessBackend(Operator& op);
+    ~HeadlessBackend() override;
+
+    void setScreenSize(Dimension size) { screen_ = size; }
+    Operator& op() { return operator_; }
+
+    std::unique_ptr<Peer> createShell(Peer* owner) override;
+    std::unique_ptr<Peer> createDialog(PeerKind kind, const DialogTemplate& dialog,
+                                       Peer* owner) override;
+    int messageBox(Peer* owner, std::string_view caption, std::string_view text,
+                   unsigned type) override;
+    Dimension screenSize() const override { return screen_; }
+    bool pumpNative() override { return false; }
+    void idle(const IdleContext& context) override;
+    void wake() override {}
+
+    // Focus: the control that has it, across all windows.
+    Peer* focused() const { return focused_; }
+
+  private:
+    friend class HeadlessPeer;
+    Operator& operator_;
+    Dimension screen_{1024, 768};
+    Peer* focused_ = nullptr;
+};
+
+// Installs a headless backend with this operator for the life of the object.
+class BackendScope {
+  public:
+    explicit BackendScope(Operator& op);
+    ~BackendScope();
+    BackendScope(const BackendScope&) = delete;
+    BackendScope& operator=(const BackendScope&) = delete;
+    HeadlessBackend& backend() { return backend_; }
+
+  private:
+    HeadlessBackend backend_;
+};
+
+// What the headless backend keeps that the portable interface does not show.
+std::vector<DrawObject> drawings(const Window& window); // since the last expose began
+int scrolledPages(const Control& control);
+int timesRaised(const Window& window);              // toTop() calls
+const ImageResource* image(const Control& control); // of a static icon or bitmap
+
+// Simulated user input, queued for the event loop of the calling thread.
+namespace user {
+void click(Control& button);                  // a check box toggles, a radio button is checked
+void type(Edit& edit, std::string_view text); // replaces the edit's text
+void selectItem(ComboBox& list, int index);
+void focus(Control& control);
+// Chooses an enabled item of the window's menu (a std::logic_error when it has none).
+void chooseMenuItem(ShellWindow& window, int id);
+// A menu command that reaches the window directly.
+void menuCommand(Window& window, int id);
+void pressKey(Window& window, unsigned virtualKey, unsigned modifiers);
+void closeBox(Window& window); // refused while the system menu's Close is greyed
+void moveTo(Window& window, Point origin);
+void resizeTo(Window& window, Dimension size);
+void minimize(Window& window);
+void maximize(Window& window);
+void restore(Window& window);
+void clickTrayIcon(ShellWindow& window, int id);
+void mouseDown(Window& window, const MouseEvent& event);
+} // namespace user
+
+} // namespace varo::platform::gui::headless
