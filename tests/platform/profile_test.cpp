@@ -2,6 +2,8 @@
 // under Wine and against our Linux implementation.
 #include "platform/profile.hpp"
 
+#include "platform/files.hpp"
+
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,15 @@ TEST_F(Profile, AUtf8FileWithByteOrderMarkIsReadAndWrittenAsUtf8) {
     EXPECT_EQ(readString(ini, "B", "k", "", 1024), "\xE4");
     EXPECT_TRUE(writeString(ini, "B", "j", "\xE4"));
     EXPECT_EQ(bytesOf(ini), "\xEF\xBB\xBF[B]\r\nk=\xC3\xA4\r\nj=\xC3\xA4\r\n");
+}
+
+TEST_F(Profile, APlainFileNameMeansAFileInTheWindowsDirectory) {
+    const std::string name = "VaroTest-" + std::to_string(std::random_device{}()) + ".ini";
+    const std::string inWindows = windowsDirectory() + "\\" + name;
+    EXPECT_TRUE(writeString(Target::file(name), "S", "k", "1"));
+    EXPECT_EQ(readString(Target::file(inWindows), "S", "k", "", 1024), "1");
+    EXPECT_FALSE(fileExists(world.windowsPath() + name));
+    EXPECT_TRUE(eraseFile(inWindows));
 }
 
 // WIN.INI is shared by every test program under Wine: each test takes a section of its own.

@@ -73,12 +73,6 @@ TEST_F(IniFile, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_TRUE(fs::is_directory(world.hostPath() / "test.ini"));
 }
 
-TEST_F(IniFile, APlainFileNameLivesInTheWindowsDirectory) {
-    EXPECT_TRUE(writeString(Target::file("plain.ini"), "S", "k", "1"));
-    EXPECT_EQ(world.readFile("drive_c/windows/plain.ini"), "[S]\r\nk=1\r\n");
-    EXPECT_FALSE(fs::exists(world.hostPath() / "plain.ini"));
-}
-
 TEST_F(IniFile, WinIniIsFoundWithoutRegardToCase) {
     world.writeFile("drive_c/windows/WIN.INI", "[VARO]\r\nDirectory=G:\\VARO\r\n");
     EXPECT_EQ(readString(Target::winIni(), "Varo", "directory", "", 1024), "G:\\VARO");
