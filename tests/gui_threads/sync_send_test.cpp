@@ -59,6 +59,8 @@ TEST_F(SyncSendTest, AWorkersSendIsHandledOnTheWindowsThreadWhileTheWorkerWaits)
     EXPECT_EQ(result, 42);
     EXPECT_EQ(window.handledOn, std::this_thread::get_id());
     EXPECT_FALSE(posted); // waiting for the worker handles sends only
+    processPendingEvents();
+    EXPECT_TRUE(posted);
 }
 
 TEST_F(SyncSendTest, StoppingAWorkerWhileItsSendIsInFlightDoesNotDeadlock) {

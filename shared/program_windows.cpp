@@ -1,0 +1,10 @@
+#include "shared/program_windows.hpp"
+
+namespace varo::shared {
+
+ProgramWindows& programWindows() {
+    static ProgramWindows values;
+    return values;
+}
+
+} // namespace varo::shared

@@ -1,0 +1,19 @@
+#pragma once
+// The program-wide values of the windows: the shell window, the message window and the two
+// message switches. Start-up and the shell window set them; all readers run on the GUI thread.
+#include "platform/gui/shell_window.hpp"
+
+namespace varo::shared {
+
+namespace gui = platform::gui;
+class MsgWin;
+
+struct ProgramWindows {
+    gui::ShellWindow* oHaupt = nullptr; // the shell window HAUPT, once start-up has built it
+    MsgWin* oMsgWin = nullptr;          // the message window, unless there is none
+    bool lMsgPopUp = false;             // show and raise the message window with every message
+    bool lNoMsgPopUp = false;           // no message window and no information boxes
+};
+ProgramWindows& programWindows();
+
+} // namespace varo::shared
