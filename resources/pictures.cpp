@@ -16,7 +16,6 @@ namespace vga {
 constexpr std::uint32_t black = 0x000000;
 constexpr std::uint32_t maroon = 0x800000;
 constexpr std::uint32_t olive = 0x808000;
-constexpr std::uint32_t navy = 0x000080;
 constexpr std::uint32_t teal = 0x008080;
 constexpr std::uint32_t silver = 0xC0C0C0;
 constexpr std::uint32_t grey = 0x808080;
