@@ -3,6 +3,8 @@
 // message switches. Start-up and the shell window set them; all readers run on the GUI thread.
 #include "platform/gui/shell_window.hpp"
 
+#include <string>
+
 namespace varo::shared {
 
 namespace gui = platform::gui;
@@ -13,6 +15,8 @@ struct ProgramWindows {
     MsgWin* oMsgWin = nullptr;          // the message window, unless there is none
     bool lMsgPopUp = false;             // show and raise the message window with every message
     bool lNoMsgPopUp = false;           // no message window and no information boxes
+    // The settings-store subkey of the converter's settings and window geometry.
+    std::string settingsSubkey = "VaroSerial";
 };
 ProgramWindows& programWindows();
 

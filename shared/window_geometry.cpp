@@ -9,14 +9,18 @@ namespace varo::shared {
 
 namespace {
 
+const std::string& subkey() {
+    return programWindows().settingsSubkey;
+}
+
 // A stored geometry value; one outside 0 to 2000 counts as 0.
 int storedValue(const std::string& name) {
-    const std::uint32_t value = platform::queryRTRegInt(geometrySubkey, name);
+    const std::uint32_t value = platform::queryRTRegInt(subkey(), name);
     return value > 2000 ? 0 : static_cast<int>(value);
 }
 
 void store(const std::string& name, int value) {
-    mySetRTRegInt(geometrySubkey, name, value);
+    mySetRTRegInt(subkey(), name, value);
 }
 
 constexpr int positionOffset = 5000;
@@ -118,7 +122,7 @@ bool saveWinPos(const std::string& className, gui::Point origin) {
 bool setWinPos(gui::Window& window, gui::Point defaultOrigin) {
     const std::string prefix = window.className();
     const auto stored = [&prefix](const char* suffix) {
-        return static_cast<long long>(platform::queryRTRegInt(geometrySubkey, prefix + suffix)) -
+        return static_cast<long long>(platform::queryRTRegInt(subkey(), prefix + suffix)) -
                positionOffset;
     };
     const long long x = stored("-X");

@@ -1,6 +1,7 @@
 #pragma once
-// Where windows and dialogs keep their geometry in the settings store (subkey "VaroSerial",
-// value names formed from the class name), and the rules that restore, store and reset it.
+// Where windows and dialogs keep their geometry in the settings store (the program's settings
+// subkey, "VaroSerial"; value names formed from the class name), and the rules that restore,
+// store and reset it.
 #include "platform/gui/window.hpp"
 
 #include <string>
@@ -9,8 +10,6 @@
 namespace varo::shared {
 
 namespace gui = platform::gui;
-
-inline constexpr std::string_view geometrySubkey = "VaroSerial";
 
 // What the storing operations remember: one set for all windows, 0 at program start.
 struct GeometryMemory {

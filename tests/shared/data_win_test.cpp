@@ -5,6 +5,7 @@
 #include "shared/window_geometry.hpp"
 #include "tests/shared/window_test_module.hpp"
 #include "tests/support/headless_gui.hpp"
+#include "tests/support/scratch_subkey.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,14 @@ class DataWinTest : public ::testing::Test {
   protected:
     DataWinTest() {
         programWindows() = {};
+        programWindows().settingsSubkey = subkey.name();
         geometryMemory() = {};
         programWindows().oHaupt = &shell;
     }
     ~DataWinTest() override { programWindows() = {}; }
 
     test::ScratchWorld world;
+    test::ScratchSubkey subkey;
     test::HeadlessGui gui{windowTestModule()};
     Shell shell;
     Form form{shell};
@@ -141,8 +144,8 @@ TEST_F(DataWinTest, ClosingStoresTheOriginAndEndsTheActiveState) {
     form.myName = "Fenster";
     form.endWindow();
     EXPECT_FALSE(form.winAktiv);
-    EXPECT_EQ(platform::queryRTRegInt("VaroSerial", "DATAWINFenster-X"), 30u);
-    EXPECT_EQ(platform::queryRTRegInt("VaroSerial", "DATAWINFenster-Y"), 40u);
+    EXPECT_EQ(platform::queryRTRegInt(subkey.name(), "DATAWINFenster-X"), 30u);
+    EXPECT_EQ(platform::queryRTRegInt(subkey.name(), "DATAWINFenster-Y"), 40u);
 }
 
 } // namespace

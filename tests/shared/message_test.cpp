@@ -6,6 +6,7 @@
 #include "shared/program_windows.hpp"
 #include "shared/window_geometry.hpp"
 #include "tests/support/headless_gui.hpp"
+#include "tests/support/scratch_subkey.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ class MessageTest : public ::testing::Test {
   protected:
     MessageTest() {
         programWindows() = {};
+        programWindows().settingsSubkey = subkey.name();
         geometryMemory() = {};
     }
     ~MessageTest() override {
@@ -57,6 +59,7 @@ class MessageTest : public ::testing::Test {
     }
 
     test::ScratchWorld world;
+    test::ScratchSubkey subkey;
     test::ManualClock clock{LocalTime{Date::fromYmd(2010, 1, 17), 8, 5, 9, 0}};
     test::ClockScope clockScope{clock};
     test::HeadlessGui gui{resources::serialResources()};
@@ -153,12 +156,12 @@ TEST_F(MessageTest, AMenuCommandReachingTheMessageWindowGoesToTheShellWindow) {
 TEST_F(MessageTest, XMoveStoresThePositionUnlessMinimised) {
     buildWindows();
     msgWin->xMove(gui::MoveEvent{{100, 200}});
-    EXPECT_EQ(platform::queryRTRegInt("VaroSerial", "Msg_Win-X"), 5100u);
-    EXPECT_EQ(platform::queryRTRegInt("VaroSerial", "MSG_WIN-Y"), 5200u);
+    EXPECT_EQ(platform::queryRTRegInt(subkey.name(), "Msg_Win-X"), 5100u);
+    EXPECT_EQ(platform::queryRTRegInt(subkey.name(), "MSG_WIN-Y"), 5200u);
 
     msgWin->show(gui::ShowState::minimized);
     msgWin->xMove(gui::MoveEvent{{300, 400}});
-    EXPECT_EQ(platform::queryRTRegInt("VaroSerial", "MSG_WIN-X"), 5100u);
+    EXPECT_EQ(platform::queryRTRegInt(subkey.name(), "MSG_WIN-X"), 5100u);
 }
 
 } // namespace

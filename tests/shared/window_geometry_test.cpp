@@ -7,6 +7,7 @@
 #include "shared/window_geometry.hpp"
 #include "tests/shared/window_test_module.hpp"
 #include "tests/support/headless_gui.hpp"
+#include "tests/support/scratch_subkey.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -35,23 +36,25 @@ class GeometryTest : public ::testing::Test {
   protected:
     GeometryTest() {
         programWindows() = {};
+        programWindows().settingsSubkey = subkey.name();
         geometryMemory() = {};
         shell.setSize({800, 600});
         programWindows().oHaupt = &shell;
     }
     ~GeometryTest() override { programWindows() = {}; }
 
-    static std::uint32_t stored(const std::string& name) {
-        return platform::queryRTRegInt("VaroSerial", name);
+    std::uint32_t stored(const std::string& name) const {
+        return platform::queryRTRegInt(subkey.name(), name);
     }
-    static void storeGeometry(const std::string& prefix, int w, int h, int x, int y) {
-        mySetRTRegInt("VaroSerial", prefix + "-W", w);
-        mySetRTRegInt("VaroSerial", prefix + "-H", h);
-        mySetRTRegInt("VaroSerial", prefix + "-X", x);
-        mySetRTRegInt("VaroSerial", prefix + "-Y", y);
+    void storeGeometry(const std::string& prefix, int w, int h, int x, int y) {
+        mySetRTRegInt(subkey.name(), prefix + "-W", w);
+        mySetRTRegInt(subkey.name(), prefix + "-H", h);
+        mySetRTRegInt(subkey.name(), prefix + "-X", x);
+        mySetRTRegInt(subkey.name(), prefix + "-Y", y);
     }
 
     test::ScratchWorld world;
+    test::ScratchSubkey subkey;
     test::HeadlessGui gui{windowTestModule()};
     gui::ShellWindow shell;
 };
@@ -62,12 +65,12 @@ TEST_F(GeometryTest, SaveWinPosStoresEachChangedCoordinatePlus5000) {
     EXPECT_EQ(stored("TESTDIALOG-X"), 5100u);
     EXPECT_EQ(stored("TESTDIALOG-Y"), 5200u);
 
-    mySetRTRegInt("VaroSerial", "TESTDIALOG-X", 1); // shows whether X is written again
+    mySetRTRegInt(subkey.name(), "TESTDIALOG-X", 1); // shows whether X is written again
     EXPECT_TRUE(dialog.saveWinPos({100, 250}));
     EXPECT_EQ(stored("TESTDIALOG-X"), 1u);
     EXPECT_EQ(stored("TESTDIALOG-Y"), 5250u);
 
-    mySetRTRegInt("VaroSerial", "TESTDIALOG-Y", 2);
+    mySetRTRegInt(subkey.name(), "TESTDIALOG-Y", 2);
     EXPECT_FALSE(dialog.saveWinPos({150, 250}));
     EXPECT_EQ(stored("TESTDIALOG-X"), 5150u);
     EXPECT_EQ(stored("TESTDIALOG-Y"), 2u);
@@ -90,8 +93,8 @@ TEST_F(GeometryTest, SetWinPosPlacesTheDialogWhereSaveWinPosLeftIt) {
 
 TEST_F(GeometryTest, SetWinPosWithoutAUsablePositionStoresAndUsesTheDefault) {
     for (const auto& [x, y] : {std::pair{0, 0}, {5000 + 5, 5300}, {5000 + 1201, 5300}}) {
-        mySetRTRegInt("VaroSerial", "TESTDIALOG-X", x);
-        mySetRTRegInt("VaroSerial", "TESTDIALOG-Y", y);
+        mySetRTRegInt(subkey.name(), "TESTDIALOG-X", x);
+        mySetRTRegInt(subkey.name(), "TESTDIALOG-Y", y);
         TestDialog dialog;
         EXPECT_TRUE(dialog.setWinPos({50, 60}));
         EXPECT_EQ(dialog.origin(), (gui::Point{50, 60})) << x;
