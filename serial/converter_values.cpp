@@ -2,7 +2,9 @@
 
 namespace varo::serial {
 
-std::string instanceCaption() { return " Varo-Serial-Converter - " + std::string(programVersion); }
+std::string instanceCaption() {
+    return " Varo-Serial-Converter - " + std::string(programVersion);
+}
 
 ConverterValues& converter() {
     static ConverterValues values;

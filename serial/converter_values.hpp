@@ -12,7 +12,6 @@
 namespace varo::serial {
 
 inline constexpr std::string_view programVersion = "1.0-17.01.10-Build001";
-inline constexpr std::string_view settingsSubkey = "VaroSerial";
 
 // The caption of the shell window, which the single-instance test looks for.
 std::string instanceCaption();

@@ -19,6 +19,11 @@ constexpr std::string_view directories = "Directories";
 // The runtime's own section of WIN.INI, where its browser reads its defaults.
 constexpr std::string_view runtimeSection = "Varo-Runtime";
 
+// The converter's subkey of the settings store.
+const std::string& subkey() {
+    return shared::programWindows().settingsSubkey;
+}
+
 std::string withBackslash(std::string directory) {
     if (!directory.ends_with('\\')) {
         directory += '\\';
@@ -35,20 +40,20 @@ std::string withoutOneBackslash(std::string directory) {
 
 // A stored text, trailing blanks cut; an empty one is replaced in the store by the current value.
 void loadText(std::string_view name, std::string& value) {
-    const std::string stored = platform::trimRight(platform::queryRTRegString(settingsSubkey, name));
+    const std::string stored = platform::trimRight(platform::queryRTRegString(subkey(), name));
     if (stored.empty()) {
-        platform::setRTRegString(settingsSubkey, name, value);
+        platform::setRTRegString(subkey(), name, value);
     } else {
         value = stored;
     }
 }
 
 int storedInt(std::string_view name) {
-    const std::uint32_t stored = platform::queryRTRegInt(settingsSubkey, name);
+    const std::uint32_t stored = platform::queryRTRegInt(subkey(), name);
     if (stored > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
         shared::ErrorInfo error = shared::makeError(shared::gencode::conversionOverflow,
-                                            "Der Wert " + std::string(name) +
-                                                " ist zu gross: " + std::to_string(stored));
+                                                    "Der Wert " + std::string(name) +
+                                                        " ist zu gross: " + std::to_string(stored));
         error.subsystem = "VaroSerial";
         error.arg = std::to_string(stored);
         error.argType = shared::typecode::floating;
@@ -62,7 +67,7 @@ int storedInt(std::string_view name) {
 void loadNumber(std::string_view name, int& value, int defaultValue) {
     const int stored = storedInt(name);
     if (stored == 0) {
-        platform::setRTRegInt(settingsSubkey, name, static_cast<std::uint32_t>(defaultValue));
+        platform::setRTRegInt(subkey(), name, static_cast<std::uint32_t>(defaultValue));
     } else {
         value = stored;
     }
@@ -212,7 +217,8 @@ void checkWorkDirectories(ConverterValues& values) {
     const std::string further = ini.getStringUpper(directories, "ELSDirectory");
     if (!further.empty()) {
         if (!testFileWorks(withBackslash(further))) {
-            shared::nachricht("VARO.INI - Fehlerhafter Eintrag in \xB4" "ELSDirectory\xB4 !");
+            shared::nachricht("VARO.INI - Fehlerhafter Eintrag in \xB4"
+                              "ELSDirectory\xB4 !");
         }
     } else {
         ini.writeString(directories, "ELSDirectory", "");

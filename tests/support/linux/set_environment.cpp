@@ -1,0 +1,15 @@
+#include "tests/support/scoped_environment.hpp"
+
+#include <cstdlib>
+
+namespace varo::test {
+
+void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+
+} // namespace varo::test
