@@ -11,6 +11,8 @@
 
 namespace varo::serial {
 
+class MyIpcClient;
+
 inline constexpr std::string_view programVersion = "1.0-17.01.10-Build001";
 
 // The caption of the shell window, which the single-instance test looks for.
@@ -43,6 +45,8 @@ struct ConverterValues {
     std::string cTmpDir;    // with a trailing backslash, or empty
     std::optional<shared::IniFileSpec> oSuiteIni;
     int nRestarts = 0;
+    // The shell window's client of the scanner conversation (its OIPC), once the shell is built.
+    MyIpcClient* oIpc = nullptr;
 };
 
 // The values of this process; start-up sets them.
