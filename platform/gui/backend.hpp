@@ -10,9 +10,10 @@
 //
 // A peer reports what happens to it through its client (the portable object), synchronously,
 // as Windows sends its messages: a text set by the program raises a text change, a new
-// position a move. A backend that is entered from native callbacks catches every exception at
-// that boundary and hands it to rethrowFromNative's counterpart in the dispatcher (see
-// Dispatcher::deferException), so nothing escapes through native frames.
+// position a move. A backend that is entered from native callbacks (a window procedure) catches
+// every exception at that boundary and gives it to Dispatcher::deferException
+// (common/gui/dispatcher.hpp); the loop rethrows it at its next step, so nothing escapes through
+// native frames.
 #include "platform/gui/events.hpp"
 #include "platform/gui/geometry.hpp"
 #include "platform/gui/graphics.hpp"
