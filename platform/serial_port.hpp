@@ -35,6 +35,7 @@ inline constexpr unsigned errorInvalidHandle = 6;
 inline constexpr unsigned errorGenFailure = 31;
 inline constexpr unsigned errorInvalidParameter = 87;
 inline constexpr unsigned errorOperationAborted = 995;
+inline constexpr unsigned errorTimeout = 1460;
 inline constexpr unsigned errorDeviceNotConnected = 1167;
 } // namespace comm
 
@@ -87,7 +88,7 @@ struct ReadResult {
 struct WriteResult {
     std::size_t written = 0;
     IoFailure failure = IoFailure::none;
-    unsigned error = 0;
+    unsigned error = 0;       // also why a write ended short (time-out, cancelled)
     bool waitExpired = false; // the write was cancelled when the caller's wait ran out
 };
 

@@ -343,10 +343,12 @@ WriteResult LinuxSerialPort::write(std::string_view bytes, std::chrono::millisec
         }
         const auto now = Clock::now();
         if (totalDeadline && now >= *totalDeadline && *totalDeadline <= waitEnd) {
-            return result; // the write's own time-out: it ends with what went out
+            result.error = comm::errorTimeout; // the write's own time-out: it ends short
+            return result;
         }
         if (now >= waitEnd) {
             result.waitExpired = true;
+            result.error = comm::errorOperationAborted;
             return result;
         }
         const auto deadline = totalDeadline ? std::min(*totalDeadline, waitEnd) : waitEnd;

@@ -188,11 +188,15 @@ class Win32SerialPort final : public SerialPort {
                 if (!GetOverlappedResult(handle_, event.get(), &written, TRUE)) {
                     result.failure = IoFailure::failedWhilePending;
                     result.error = GetLastError();
+                } else if (written < bytes.size()) {
+                    result.error = ERROR_TIMEOUT; // the port's write time-out ended it
                 }
             } else {
                 // The write must end before its event and buffer go.
                 CancelIoEx(handle_, event.get());
-                GetOverlappedResult(handle_, event.get(), &written, TRUE);
+                if (!GetOverlappedResult(handle_, event.get(), &written, TRUE)) {
+                    result.error = GetLastError();
+                }
                 result.waitExpired = true;
             }
         }
