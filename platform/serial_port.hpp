@@ -112,9 +112,10 @@ class SerialPort {
     // SetCommMask: the events to wait for; ends a wait under way in another thread, which then
     // reports no event (Wine reports it as failed with errorOperationAborted).
     virtual CommStatus setCommMask(std::uint32_t mask) = 0;
-    // WaitCommEvent (overlapped, waited for): blocks until an event of the mask happens (bytes
-    // received since the last wait ended, or waiting unread, end it at once), the mask changes,
-    // or the port fails. events receives the events that happened.
+    // WaitCommEvent (overlapped, waited for): blocks until an event of the mask happens, the
+    // mask changes or the port fails; events receives the events that happened. The event
+    // evRxChar is the arrival of bytes: bytes that arrived since the last wait ended (or since
+    // the mask was set) end the wait at once.
     virtual CommStatus waitCommEvent(std::uint32_t& events) = 0;
     // ReadFile (overlapped, waited for) of up to count bytes under the time-outs.
     virtual ReadResult read(std::size_t count) = 0;

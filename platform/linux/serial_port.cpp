@@ -112,7 +112,15 @@ class LinuxSerialPort final : public SerialPort {
         // pending to abort; only the queues are emptied.
         const bool input = (flags & comm::purgeRxClear) != 0;
         const bool output = (flags & comm::purgeTxClear) != 0;
-        return linux_host::ttyFlush(fd_, input, output) ? CommStatus{} : lastErrno();
+        std::uint32_t discarded = 0;
+        if (input) {
+            linux_host::ttyInputWaiting(fd_, discarded);
+        }
+        if (!linux_host::ttyFlush(fd_, input, output)) {
+            return lastErrno();
+        }
+        taken_.fetch_add(discarded);
+        return {};
     }
 
     CommStatus getCommState(CommState& state) override {
@@ -150,6 +158,8 @@ class LinuxSerialPort final : public SerialPort {
     }
 
     CommStatus setCommMask(std::uint32_t mask) override {
+        // A new mask starts a new history: only bytes that arrive from now on are events.
+        seenReceived_.store(received());
         mask_.store(mask);
         maskChanges_.fetch_add(1);
         return wakeWaiter() ? CommStatus{} : lastErrno();
@@ -195,10 +205,22 @@ class LinuxSerialPort final : public SerialPort {
         return timeouts_;
     }
 
+    // Bytes received since the port was opened, as far as reads and purges account for them:
+    // the ones taken out of the input queue and the ones in it. A read in between makes this
+    // smaller for a moment, never larger, so no event is seen that did not happen.
+    std::uint64_t received() {
+        const std::uint64_t taken = taken_.load();
+        std::uint32_t waiting = 0;
+        linux_host::ttyInputWaiting(fd_, waiting);
+        return taken + waiting;
+    }
+
     int fd_;
     int wake_;
     std::mutex mutex_;
     CommTimeouts timeouts_;
+    std::atomic<std::uint64_t> taken_{0};        // bytes read or purged
+    std::atomic<std::uint64_t> seenReceived_{0}; // received() when the last wait ended
     std::atomic<std::uint32_t> mask_{0};
     std::atomic<std::uint64_t> maskChanges_{0};
     std::atomic<int> waiters_{0};
@@ -218,15 +240,32 @@ CommStatus LinuxSerialPort::waitCommEvent(std::uint32_t& events) {
     if (mask == 0) {
         return CommStatus::failure(comm::errorInvalidParameter);
     }
+    const bool charactersWanted = (mask & comm::evRxChar) != 0;
     for (;;) {
         if (closing_.load()) {
             return CommStatus::failure(comm::errorOperationAborted);
         }
+        // As on Windows the event is the arrival of bytes, not their presence: bytes that
+        // arrived since the last wait ended end this one at once; bytes that wait unread since
+        // then do not, so that a window that does not read is not notified over and over.
+        std::uint32_t waiting = 0;
+        linux_host::ttyInputWaiting(fd_, waiting);
+        if (charactersWanted) {
+            const std::uint64_t now = received();
+            if (now > seenReceived_.load()) {
+                seenReceived_.store(now);
+                events = comm::evRxChar;
+                return {};
+            }
+        }
+        // While bytes wait unread the port stays readable, so arrivals are looked for every
+        // 10 ms instead.
+        const bool pollInput = charactersWanted && waiting == 0;
         pollfd watched[2] = {
-            {fd_, static_cast<short>((mask & comm::evRxChar) ? POLLIN : 0), 0},
+            {fd_, static_cast<short>(pollInput ? POLLIN : 0), 0},
             {wake_, POLLIN, 0},
         };
-        if (::poll(watched, 2, -1) < 0) {
+        if (::poll(watched, 2, waiting > 0 ? 10 : -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -240,17 +279,9 @@ CommStatus LinuxSerialPort::waitCommEvent(std::uint32_t& events) {
             continue; // a wake-up left over from an earlier change
         }
         if (hungUp(watched[0].revents)) {
-            // A line that went away (an adapter pulled out, the far end of a pty closed) also
-            // reports input; bytes still queued are delivered first, then the wait fails.
-            std::uint32_t waiting = 0;
-            if (!(watched[0].revents & POLLIN) || !linux_host::ttyInputWaiting(fd_, waiting) ||
-                waiting == 0) {
-                return CommStatus::failure(comm::errorDeviceNotConnected);
-            }
-        }
-        if (watched[0].revents & POLLIN) {
-            events = comm::evRxChar;
-            return {};
+            // The line went away (an adapter pulled out, the far end of a pty closed). Bytes
+            // that arrived before were reported above.
+            return CommStatus::failure(comm::errorDeviceNotConnected);
         }
     }
 }
@@ -279,6 +310,7 @@ ReadResult LinuxSerialPort::read(std::size_t count) {
     while (got < count) {
         const auto n = ::read(fd_, result.bytes.data() + got, count - got);
         if (n > 0) {
+            taken_.fetch_add(static_cast<std::uint64_t>(n));
             got += static_cast<std::size_t>(n);
             lastByte = Clock::now();
             continue;
