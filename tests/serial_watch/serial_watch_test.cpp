@@ -1,10 +1,10 @@
 // SERIAL's watch thread on a port that the test drives: notifications to the window's thread,
 // the stop handshake (also while a notification is in flight), destruction while watching, and
 // the failures that end the thread.
+#include "platform/gui/headless.hpp"
 #include "platform/gui/shell_window.hpp"
 #include "serial/serial.hpp"
 #include "tests/serial/fake_port.hpp"
-#include "tests/support/headless_gui.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,25 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     gui::waitServicingSends([&] { return done() || std::chrono::steady_clock::now() > deadline; });
     return done();
 }
+
+// Records the boxes, which the watch thread shows on its own thread.
+class BoxRecorder : public gui::headless::Operator {
+  public:
+    gui::headless::BoxAnswer answerBox(const gui::headless::BoxRecord& box) override {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back(box);
+        return {};
+    }
+    gui::headless::IdleAnswer idle(const gui::IdleContext&) override { return {}; }
+    std::vector<gui::headless::BoxRecord> boxes() const {
+        std::lock_guard lock(mutex_);
+        return boxes_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<gui::headless::BoxRecord> boxes_;
+};
 
 class ReceivingWindow : public gui::ShellWindow {
   public:
@@ -65,8 +84,8 @@ class SerialWatchTest : public ::testing::Test {
     void TearDown() override { window.serial.close(); }
 
     test::ScratchWorld world;
-    gui::ResourceModule noResources;
-    test::HeadlessGui gui{noResources};
+    BoxRecorder boxes;
+    gui::headless::BackendScope backend{boxes};
     std::shared_ptr<test::FakeLine> line = std::make_shared<test::FakeLine>();
     ReceivingWindow window{line};
 };
@@ -150,10 +169,10 @@ TEST_F(SerialWatchTest, DestroyingAWatchingObjectEndsItsThreadAndClosesThePort) 
 TEST_F(SerialWatchTest, AMaskTheThreadCannotSetEndsItWithABox) {
     line->failOn("setCommMask(1)", 87);
     ASSERT_TRUE(window.serial.enableEvents(comm::evRxChar));
-    ASSERT_TRUE(pumpUntil([&] { return gui.op.boxes().size() == 1; }));
-    EXPECT_EQ(gui.op.boxes()[0].caption, "CommWatchProc Error");
-    EXPECT_EQ(gui.op.boxes()[0].text, "SetCommMask failed!");
-    EXPECT_EQ(gui.op.boxes()[0].ownerCaption, "");
+    ASSERT_TRUE(pumpUntil([&] { return boxes.boxes().size() == 1; }));
+    EXPECT_EQ(boxes.boxes()[0].caption, "CommWatchProc Error");
+    EXPECT_EQ(boxes.boxes()[0].text, "SetCommMask failed!");
+    EXPECT_EQ(boxes.boxes()[0].ownerCaption, "");
     EXPECT_TRUE(window.failures.empty());
 
     line->failOn("setCommMask(0)", 31);
