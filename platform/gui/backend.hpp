@@ -64,6 +64,9 @@ struct Notification {
 class PeerClient {
   public:
     virtual void peerNotify(const Notification& notification) = 0;
+    // A message by number that the native window received (a send from another thread): the
+    // widget's dispatch handler answers it.
+    virtual std::intptr_t peerMessage(const Message& message) = 0;
 
   protected:
     ~PeerClient() = default;
@@ -80,6 +83,9 @@ class Peer {
     virtual ~Peer() = default; // destroys the native window and its children
 
     virtual void setClient(PeerClient* client) = 0;
+    // The native window that other threads send messages to; 0 when sends go through the
+    // toolkit's own queue.
+    virtual std::uintptr_t nativeHandle() const { return 0; }
     // The peer of a control of a dialog or child window, by its id; nullptr when none.
     virtual Peer* control(int id) = 0;
 
@@ -179,6 +185,13 @@ class Backend {
     virtual void idle(const IdleContext& context) = 0;
     // Called from any thread when a send for this backend's GUI thread was queued.
     virtual void wake() = 0;
+    // A send from another thread to a peer's native window (Peer::nativeHandle), as the
+    // system's own synchronous send; nothing when this message goes through the toolkit's queue.
+    virtual std::optional<std::intptr_t> sendNative(std::uintptr_t, const Message&) {
+        return std::nullopt;
+    }
+    // Handles the native sends from other threads that wait; true when there was one.
+    virtual bool serviceNativeSends() { return false; }
 };
 
 // The backend in use: the one installed, else the platform's default.

@@ -97,6 +97,7 @@ class Widget : private PeerClient {
 
   private:
     void peerNotify(const Notification& notification) final;
+    std::intptr_t peerMessage(const Message& message) final;
 
     Peer* peer_ = nullptr;
     std::shared_ptr<MessageTarget::Endpoint> endpoint_;

@@ -1,13 +1,12 @@
-#include "platform/gui/backend.hpp"
-
-#include <stdexcept>
+#include "platform/win32/gui/win32_gui.hpp"
 
 namespace varo::platform::gui {
 
-// The Win32 backend is not built yet: a Windows program cannot show windows. Tests install the
-// headless backend themselves.
+// A Windows program's windows are real Win32 windows. Tests install the headless backend
+// themselves.
 Backend& defaultBackend() {
-    throw std::runtime_error("window system: this build has no Win32 backend yet");
+    static win32::Win32Backend native;
+    return native;
 }
 
 } // namespace varo::platform::gui

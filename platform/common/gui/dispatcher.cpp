@@ -88,7 +88,10 @@ bool Dispatcher::fireDueTimer() {
 }
 
 bool Dispatcher::serviceSends() {
-    bool any = false;
+    bool any = backend().serviceNativeSends();
+    if (deferred_) {
+        std::rethrow_exception(std::exchange(deferred_, nullptr));
+    }
     for (;;) {
         PendingSend* send = nullptr;
         {
@@ -205,6 +208,7 @@ std::intptr_t MessageTarget::send(const Message& message) const {
     }
     std::shared_ptr<detail::Inbox> inbox;
     Widget* sameThread = nullptr;
+    std::uintptr_t nativeHandle = 0;
     {
         std::lock_guard lock(endpoint_->mutex);
         if (endpoint_->widget == nullptr) {
@@ -214,6 +218,7 @@ std::intptr_t MessageTarget::send(const Message& message) const {
             sameThread = endpoint_->widget; // only this thread can end it
         } else {
             inbox = endpoint_->inbox;
+            nativeHandle = endpoint_->nativeHandle;
         }
     }
     if (sameThread != nullptr) {
@@ -221,6 +226,12 @@ std::intptr_t MessageTarget::send(const Message& message) const {
         std::intptr_t result = 0;
         invokeHandler([&] { result = sameThread->dispatch(message); });
         return result;
+    }
+    if (nativeHandle != 0) {
+        // A window gone meanwhile takes no message: the send returns 0.
+        if (auto result = backend().sendNative(nativeHandle, message)) {
+            return *result;
+        }
     }
     detail::PendingSend send{endpoint_, message};
     std::unique_lock lock(inbox->mutex);

@@ -63,6 +63,7 @@ class Dispatcher {
     void runUntil(const std::function<bool()>& done, DialogWindow* modal);
     // An exception caught at a native boundary; the loop rethrows it at its next step.
     void deferException(std::exception_ptr error);
+    bool exceptionDeferred() const { return deferred_ != nullptr; }
 
     int openShells = 0;
 
@@ -91,7 +92,8 @@ void waitUntil(std::chrono::nanoseconds deadline);
 
 struct MessageTarget::Endpoint {
     std::mutex mutex;
-    Widget* widget = nullptr; // nullptr while the widget has no peer
+    Widget* widget = nullptr;        // nullptr while the widget has no peer
+    std::uintptr_t nativeHandle = 0; // the peer's native window, if sends go to it
     std::thread::id thread;
     std::shared_ptr<detail::Inbox> inbox;
 };

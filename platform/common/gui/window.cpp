@@ -26,6 +26,7 @@ void Widget::attachPeer(Peer* peer) {
     peer_->setClient(this);
     std::lock_guard lock(endpoint_->mutex);
     endpoint_->widget = this;
+    endpoint_->nativeHandle = peer->nativeHandle();
 }
 
 void Widget::detachPeer() {
@@ -35,11 +36,19 @@ void Widget::detachPeer() {
     }
     std::lock_guard lock(endpoint_->mutex);
     endpoint_->widget = nullptr;
+    endpoint_->nativeHandle = 0;
 }
 
 void Widget::peerNotify(const Notification& notification) {
     auto keep = keepAlive();
     invokeHandler([&] { notified(notification); });
+}
+
+std::intptr_t Widget::peerMessage(const Message& message) {
+    auto keep = keepAlive();
+    std::intptr_t result = 0;
+    invokeHandler([&] { result = dispatch(message); });
+    return result;
 }
 
 std::string Widget::caption() const {

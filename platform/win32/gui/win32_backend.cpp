@@ -1,0 +1,237 @@
+#include "platform/clock.hpp"
+#include "platform/common/gui/dispatcher.hpp"
+#include "platform/win32/gui/win32_gui.hpp"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+namespace varo::platform::gui::win32 {
+
+namespace {
+
+constexpr const char* shellClassName = "SHELLWINDOW";
+
+// Native modal loops (message boxes) of this thread that run now: they pump the native queue
+// themselves, so ours leaves it to them.
+thread_local int nativeModalLoops = 0;
+
+std::runtime_error windowError(const std::string& what) {
+    return std::runtime_error("window system: " + what + " failed (error " +
+                              std::to_string(GetLastError()) + ")");
+}
+
+void registerClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXA shell{};
+        shell.cbSize = sizeof shell;
+        shell.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+        shell.lpfnWndProc = shellProcedure;
+        shell.hInstance = GetModuleHandleA(nullptr);
+        shell.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        shell.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+        shell.lpszClassName = shellClassName;
+        if (RegisterClassExA(&shell) == 0) {
+            throw windowError("registering the shell window class");
+        }
+    });
+}
+
+HWND handleOf(Peer* peer) {
+    return peer != nullptr ? static_cast<Win32Peer*>(peer)->handle() : nullptr;
+}
+
+// While a native modal loop runs, a thread timer lets our own work go on: queued events,
+// timers and sends from other threads.
+void CALLBACK runPortableWork(HWND, UINT, UINT_PTR, DWORD) {
+    guarded([] {
+        processPendingEvents();
+        return std::optional<LRESULT>(0);
+    });
+}
+
+} // namespace
+
+std::optional<LRESULT> guarded(const std::function<std::optional<LRESULT>()>& work) {
+    try {
+        return work();
+    } catch (...) {
+        detail::Dispatcher::current().deferException(std::current_exception());
+        return 0;
+    }
+}
+
+LRESULT CALLBACK shellProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (Win32Peer* peer = Win32Peer::fromHandle(window)) {
+        if (auto result = guarded([&] { return peer->handle(message, wParam, lParam); })) {
+            return *result;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        return TRUE; // the focus goes to the first control that takes it
+    }
+    Win32Peer* peer = Win32Peer::fromHandle(window);
+    if (peer == nullptr) {
+        return FALSE;
+    }
+    const auto result = guarded([&] { return peer->handle(message, wParam, lParam); });
+    if (!result) {
+        return FALSE;
+    }
+    switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORDLG:
+        return static_cast<INT_PTR>(*result); // the brush itself
+    default:
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, static_cast<LONG_PTR>(*result));
+        return TRUE;
+    }
+}
+
+Win32Backend::Win32Backend() : wakeEvent_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+    if (wakeEvent_ == nullptr) {
+        throw windowError("creating the wake event");
+    }
+}
+
+Win32Backend::~Win32Backend() {
+    CloseHandle(wakeEvent_);
+}
+
+std::unique_ptr<Peer> Win32Backend::createShell(Peer* owner) {
+    registerClasses();
+    HWND window =
+        CreateWindowExA(0, shellClassName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 640,
+                        480, handleOf(owner), nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (window == nullptr) {
+        throw windowError("creating a shell window");
+    }
+    return std::make_unique<Win32Peer>(Win32Peer::Kind::shell, window, nullptr,
+                                       ControlKind::leftText);
+}
+
+std::unique_ptr<Peer> Win32Backend::createDialog(PeerKind kind, const DialogTemplate& dialog,
+                                                 Peer* owner) {
+    registerClasses();
+    const bool child = kind == PeerKind::childWindow;
+    const std::vector<WORD> words = dialogTemplate(dialog, child);
+    HWND window = CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
+                                             reinterpret_cast<LPCDLGTEMPLATEA>(words.data()),
+                                             handleOf(owner), dialogProcedure, 0);
+    if (window == nullptr) {
+        throw windowError("creating dialog " + dialog.name);
+    }
+    auto peer = std::make_unique<Win32Peer>(
+        child ? Win32Peer::Kind::childWindow : Win32Peer::Kind::dialog, window,
+        child ? static_cast<Win32Peer*>(owner) : nullptr, ControlKind::leftText);
+    peer->adoptControls(dialog);
+    return peer;
+}
+
+int Win32Backend::messageBox(Peer* owner, std::string_view caption, std::string_view text,
+                             unsigned type) {
+    const std::string captionText(caption);
+    const std::string bodyText(text);
+    ++nativeModalLoops;
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, runPortableWork);
+    const int answer = MessageBoxA(handleOf(owner), bodyText.c_str(), captionText.c_str(), type);
+    KillTimer(nullptr, timer);
+    --nativeModalLoops;
+    if (answer <= 0) {
+        throw windowError("showing a message box");
+    }
+    return answer;
+}
+
+Dimension Win32Backend::screenSize() const {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool Win32Backend::translate(MSG& message) {
+    if (message.hwnd == nullptr) {
+        return false;
+    }
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    Win32Peer* top = Win32Peer::fromHandle(root);
+    if (top != nullptr && top->accelerator() != nullptr &&
+        TranslateAcceleratorA(root, top->accelerator(), &message) != 0) {
+        return true;
+    }
+    // Dialogs, and child windows in dialog-key mode, take Tab, arrows, Enter and Esc.
+    for (HWND window = message.hwnd; window != nullptr; window = GetAncestor(window, GA_PARENT)) {
+        Win32Peer* peer = Win32Peer::fromHandle(window);
+        if (peer != nullptr &&
+            (peer->kind() == Win32Peer::Kind::dialog ||
+             (peer->kind() == Win32Peer::Kind::childWindow && peer->dialogKeys()))) {
+            return IsDialogMessageA(window, &message) != 0;
+        }
+        if (window == root) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool Win32Backend::pumpNative() {
+    if (nativeModalLoops > 0) {
+        return false;
+    }
+    MSG message{};
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) == 0) {
+        // Sent messages were handled meanwhile; one may have failed.
+        return detail::Dispatcher::current().exceptionDeferred();
+    }
+    if (!translate(message)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return true;
+}
+
+void Win32Backend::idle(const IdleContext& context) {
+    // Bounded, so that a wake meant for another GUI thread costs this thread no more than this.
+    DWORD timeout = 100;
+    if (context.nextTimer) {
+        Clock& installed = clock();
+        if (&installed != &systemClock()) {
+            detail::waitUntil(*context.nextTimer);
+            return;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*context.nextTimer - installed.steady());
+        timeout = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, timeout));
+    }
+    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+std::optional<std::intptr_t> Win32Backend::sendNative(std::uintptr_t handle,
+                                                      const Message& message) {
+    if (!routedToDispatch(message.number)) {
+        return std::nullopt;
+    }
+    return SendMessageA(reinterpret_cast<HWND>(handle), message.number, message.wParam,
+                        message.lParam);
+}
+
+bool Win32Backend::serviceNativeSends() {
+    if ((HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) == 0) {
+        return false;
+    }
+    MSG message{};
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    return true;
+}
+
+} // namespace varo::platform::gui::win32
