@@ -1,5 +1,6 @@
 #include "serial/serial.hpp"
 
+#include "platform/clock.hpp"
 #include "platform/gui/boxes.hpp"
 #include "shared/error_handler.hpp"
 
@@ -192,6 +193,7 @@ bool Serial::close() {
     if (const auto status = port_->close(); !status) {
         return fail("CloseHandle failed.", status.error);
     }
+    isOpen_ = false;
     if (watchThread_.joinable()) {
         // disableEvents failed; the closed port ended the thread's wait instead.
         watch_->stopRequest.store(true);
@@ -199,7 +201,6 @@ bool Serial::close() {
         eventsEnabled_ = false;
     }
     port_.reset();
-    isOpen_ = false;
     return true;
 }
 
@@ -378,9 +379,22 @@ bool Serial::disableEvents() {
 }
 
 // Waits for the thread's end while handling the notification it may be delivering, so that it
-// can reach its stop test; then releases the thread.
+// can reach its stop test; then releases the thread. Windows fails a wait that begins after the
+// mask was cleared, but Wine lets it wait on; so the mask of an open port is cleared again now
+// and then, which wakes a thread that was just about to wait when the stop came.
 void Serial::waitForWatchEnd() {
-    gui::waitServicingSends([this] { return watch_->ended.load(std::memory_order_acquire); });
+    constexpr auto clearAgainAfter = std::chrono::milliseconds(50);
+    auto nextClear = platform::clock().steady() + clearAgainAfter;
+    gui::waitServicingSends([&] {
+        if (watch_->ended.load(std::memory_order_acquire)) {
+            return true;
+        }
+        if (isOpen_ && port_ && platform::clock().steady() >= nextClear) {
+            port_->setCommMask(0);
+            nextClear = platform::clock().steady() + clearAgainAfter;
+        }
+        return false;
+    });
     watchThread_.join();
 }
 

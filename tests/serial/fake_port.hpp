@@ -53,6 +53,13 @@ class FakeLine {
     }
     // A new event mask ends a pending wait as failed (Wine), not with no event (Windows).
     void maskChangeFailsWait() { maskChangeFails_ = true; }
+    // The next wait begins only once the mask has been cleared, as when the stop comes just
+    // after the thread's stop test; and, as on Wine, a wait with no mask waits on until the
+    // mask changes again (Windows fails it).
+    void nextWaitBeginsAfterTheStop() {
+        std::lock_guard lock(mutex_);
+        holdNextWait_ = true;
+    }
     // Writes take at most this many bytes; or hang until the caller's wait runs out.
     void limitWrites(std::size_t bytes) { writeLimit_ = bytes; }
     void stallWrites() { stallWrites_ = true; }
@@ -135,7 +142,12 @@ class FakeLine {
             return status;
         }
         events = 0;
-        if (mask_ == 0) {
+        const bool waitWithoutMask = holdNextWait_;
+        if (holdNextWait_) {
+            holdNextWait_ = false;
+            changed_.wait(lock, [&] { return mask_ == 0; });
+        }
+        if (mask_ == 0 && !waitWithoutMask) {
             return platform::CommStatus::failure(comm::errorInvalidParameter);
         }
         ++waiters_;
@@ -191,6 +203,7 @@ class FakeLine {
     unsigned maskChanges_ = 0;
     std::optional<unsigned> waitFailure_;
     bool maskChangeFails_ = false;
+    bool holdNextWait_ = false;
     bool closing_ = false;
     int waiters_ = 0;
     int mostWaiters_ = 0;

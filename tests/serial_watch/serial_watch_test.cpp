@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 
 namespace varo::serial {
 namespace {
@@ -202,6 +203,18 @@ TEST_F(SerialWatchTest, AWaitThatTheStopEndsAsFailedIsNoFailure) {
     ASSERT_TRUE(line->waitForWaiter());
     EXPECT_TRUE(window.serial.disableEvents());
     EXPECT_TRUE(window.failures.empty());
+}
+
+TEST_F(SerialWatchTest, AStopThatComesJustBeforeTheWaitStillEndsTheThread) {
+    line->nextWaitBeginsAfterTheStop();
+    ASSERT_TRUE(window.serial.enableEvents(comm::evRxChar));
+    // Run on another thread only so that a stop that never ends cannot hang the test.
+    auto stopped = std::async(std::launch::async, [&] { return window.serial.disableEvents(); });
+    if (stopped.wait_for(10s) != std::future_status::ready) {
+        line->failWait(comm::errorOperationAborted);
+        FAIL() << "the wait begun after the stop was never ended";
+    }
+    EXPECT_TRUE(stopped.get());
 }
 
 TEST_F(SerialWatchTest, WithoutANotifyWindowNothingIsSent) {

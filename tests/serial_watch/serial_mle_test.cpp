@@ -1,0 +1,148 @@
+// The receiving edit control: notifications become packets while the converter is in
+// operation, and the end of reception is reported.
+#include "serial/receiving.hpp"
+#include "serial/serial_mle.hpp"
+#include "tests/serial/fake_port.hpp"
+#include "tests/serial_watch/receiving_window.hpp"
+#include "tests/support/headless_gui.hpp"
+#include "tests/support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace varo::serial {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+namespace gui = platform::gui;
+namespace comm = platform::comm;
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    gui::waitServicingSends([&] { return done() || std::chrono::steady_clock::now() > deadline; });
+    return done();
+}
+
+class RecordingReport : public TelegramReport {
+  public:
+    void message(std::string_view text) override { messages.emplace_back(text); }
+    void log(std::string_view text) override { logs.emplace_back(text); }
+    Lines messages;
+    Lines logs;
+};
+
+class SerialMleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(mle.device().open("Com2"));
+        ASSERT_TRUE(mle.device().enableEvents(comm::evRxChar));
+        ASSERT_TRUE(line->waitForWaiter());
+    }
+    void TearDown() override { window.endWindow(); }
+
+    Lines taken() {
+        Lines packets;
+        while (!ring.empty()) {
+            packets.push_back(ring.take());
+        }
+        return packets;
+    }
+
+    test::ScratchWorld world;
+    test::HeadlessGui gui{test::receivingModule()};
+    std::shared_ptr<test::FakeLine> line = std::make_shared<test::FakeLine>();
+    ReceiveRing ring;
+    RecordingReport report;
+    std::int32_t nTimeout = 1000;
+    bool lDebug = false;
+    TelegramReceiver receiver{ring, report, nTimeout, lDebug};
+    test::ReceivingWindow window;
+    SerialMle& mle = window.bind<SerialMle>(116, "COMMEDIT", &receiver, test::fakeOpener(line));
+};
+
+TEST_F(SerialMleTest, ReceivedCharactersBecomePacketsInTheRing) {
+    line->receive("12345\r\n$AL");
+    line->receive("ARM\r");
+    ASSERT_TRUE(pumpUntil([&] { return ring.waiting() == 2; }));
+    EXPECT_EQ(taken(), (Lines{"12345", "$ALARM"}));
+    EXPECT_EQ(line->inQueue(), 0u);
+}
+
+TEST_F(SerialMleTest, OutOfOperationNothingIsRead) {
+    window.inOperation = false;
+    line->receive("7\r");
+    ASSERT_TRUE(gui::waitForSend(10s));
+    EXPECT_FALSE(pumpUntil([&] { return !ring.empty(); }, 100ms));
+    EXPECT_EQ(line->inQueue(), 2u);
+}
+
+TEST_F(SerialMleTest, AReadThatFailsEndsTheCallAfterGoingToTheStateMachine) {
+    ASSERT_TRUE(mle.device().disableEvents());
+    line->receive("x");
+    line->failOn("read", 23);
+    mle.sendMessage(wmCommNotify, 1, 0); // would never return if the failed read were repeated
+    EXPECT_EQ(receiver.nRecvState(), TelegramReceiver::record);
+    EXPECT_EQ(mle.device().errorDesc(), "ReadFile failed in Serial:ReadCommBlock(2).");
+}
+
+TEST_F(SerialMleTest, AWatchThatEndsOnAFailedWaitIsReportedAndLogged) {
+    line->failWait(comm::errorDeviceNotConnected);
+    ASSERT_TRUE(pumpUntil([&] { return !report.messages.empty(); }));
+    const std::string text = "Serielle Schnittstelle empf\xE4ngt nicht mehr - Fehler 1167";
+    EXPECT_EQ(report.messages, Lines{text});
+    EXPECT_EQ(report.logs, Lines{"FEHLER - " + text});
+}
+
+TEST_F(SerialMleTest, TheDeviceTakesOnlyASerial) {
+    Serial& before = mle.device();
+    EXPECT_EQ(&mle.device(nullptr), &before);
+    auto replacement = std::make_unique<Serial>(mle.messageTarget(), test::fakeOpener(line));
+    Serial* raw = replacement.get();
+    EXPECT_EQ(&mle.device(std::move(replacement)), raw); // the old one stopped and closed
+    EXPECT_EQ(line->opens(), line->closes());
+}
+
+TEST(SerialMleLifetime, DestroyingTheWindowWhileWatchingStopsTheThreadAndClosesThePort) {
+    test::ScratchWorld world;
+    test::HeadlessGui gui{test::receivingModule()};
+    auto line = std::make_shared<test::FakeLine>();
+    ReceiveRing ring;
+    RecordingReport report;
+    std::int32_t nTimeout = 1000;
+    bool lDebug = false;
+    TelegramReceiver receiver{ring, report, nTimeout, lDebug};
+    auto window = std::make_unique<test::ReceivingWindow>();
+    auto& mle = window->bind<SerialMle>(116, "COMMEDIT", &receiver, test::fakeOpener(line));
+    ASSERT_TRUE(mle.device().open("Com2"));
+    ASSERT_TRUE(mle.device().enableEvents(comm::evRxChar));
+    ASSERT_TRUE(line->waitForWaiter());
+    line->receive("5"); // a notification in flight as the window goes
+    ASSERT_TRUE(gui::waitForSend(10s));
+    window.reset();
+    EXPECT_FALSE(line->waiting());
+    EXPECT_EQ(line->opens(), line->closes());
+}
+
+TEST(SerialMleProgramTest, TheProgramsReceiverUsesNachrichtAndTheLog) {
+    test::ScratchWorld world;
+    test::HeadlessGui gui{test::receivingModule()};
+    auto line = std::make_shared<test::FakeLine>();
+    test::ReceivingWindow window;
+    auto& mle = window.bind<SerialMle>(116, "COMMEDIT", nullptr, test::fakeOpener(line));
+    mle.sendMessage(wmCommWatchFailed, comm::errorDeviceNotConnected, 0);
+    ASSERT_EQ(gui.op.boxes().size(), 1u);
+    EXPECT_EQ(gui.op.boxes()[0].caption, "Hinweis");
+    EXPECT_EQ(gui.op.boxes()[0].text,
+              "Serielle Schnittstelle empf\xE4ngt nicht mehr - Fehler 1167");
+    EXPECT_NE(
+        world.readFile("FMSLOG.TXT")
+            .find(" | FEHLER - Serielle Schnittstelle empf\xE4ngt nicht mehr - Fehler 1167\r\n"),
+        std::string::npos);
+    window.endWindow();
+}
+
+} // namespace
+} // namespace varo::serial
