@@ -33,9 +33,11 @@ struct PortPair::Link {
     fs::path nearLink;
     fs::path farLink;
 
+    // SIGKILL: socat now and then outlives a SIGTERM that arrives while it starts up, and the
+    // kernel closes its pseudo-terminals all the same (the ports hang up).
     void stop() {
         if (socat > 0) {
-            ::kill(socat, SIGTERM);
+            ::kill(socat, SIGKILL);
             ::waitpid(socat, nullptr, 0);
             socat = -1;
         }
