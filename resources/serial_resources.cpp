@@ -67,12 +67,56 @@ DialogTemplate aboutDialog() {
     return dialog;
 }
 
+// "CommWindow": the converter window, a child of the shell window. The three mode labels share
+// one place and start hidden; the window shows at most one of them.
+DialogTemplate commWindow() {
+    DialogTemplate dialog{"COMMWINDOW",
+                          33,
+                          23,
+                          322,
+                          179,
+                          "",
+                          "MS Shell Dlg",
+                          8,
+                          style::child | style::border | style::dsSetFont};
+    const std::uint32_t input = style::visible | style::tabStop;
+    const std::uint32_t hidden = 0;
+    dialog.controls = {
+        {100, ControlKind::rightText, "Port", 3, 14, 53, 13},
+        {101, ControlKind::dropDownList, "", 61, 11, 69, 134, input | style::vscroll},
+        {102, ControlKind::rightText, "Baudrate", 3, 38, 53, 12},
+        {103, ControlKind::dropDownList, "", 62, 35, 69, 49, input},
+        {104, ControlKind::rightText, "Parit\xe4t", 3, 53, 53, 12},
+        {105, ControlKind::dropDownList, "", 62, 50, 70, 47, input},
+        {106, ControlKind::rightText, "Duplikate erkennen ( Zeit in ms )", 137, 14, 109, 13},
+        {107, ControlKind::singleLineEdit, "", 251, 13, 42, 12, input | style::esAutoHScroll,
+         style::exClientEdge},
+        {108, ControlKind::autoRadioButton, "7", 146, 39, 24, 11, input},
+        {109, ControlKind::autoRadioButton, "8", 146, 51, 24, 11, input},
+        {110, ControlKind::groupBox, "Serial Converter - Protokoll Parameter", 4, 1, 312, 68},
+        {111, ControlKind::autoRadioButton, "1", 197, 40, 23, 11, input},
+        {112, ControlKind::autoRadioButton, "2", 197, 51, 23, 11, input},
+        {113, ControlKind::groupBox, "Datenbits", 136, 30, 44, 34},
+        {114, ControlKind::centredText, "Normalbetrieb", 231, 43, 80, 13, hidden},
+        {115, ControlKind::centredText, "Setup", 231, 43, 80, 13, hidden},
+        {116, ControlKind::multiLineEdit, "", 4, 74, 314, 80,
+         input | style::vscroll | style::esMultiline | style::esWantReturn},
+        {117, ControlKind::groupBox, "Stopbits", 186, 30, 43, 34},
+        {118, ControlKind::pushButton, "Sende Scancode", 4, 157, 67, 19, input},
+        {119, ControlKind::pushButton, "Sende Kommando", 78, 157, 66, 19, input},
+        {120, ControlKind::pushButton, "Einstellungen Speichern", 156, 157, 83, 19, input},
+        {121, ControlKind::centredText, "Simulation", 231, 43, 80, 13, hidden},
+        {122, ControlKind::pushButton, "Schliessen", 242, 157, 76, 19, input},
+    };
+    return dialog;
+}
+
 } // namespace
 
 const ResourceModule& serialResources() {
     static const ResourceModule module = [] {
         ResourceModule resources;
-        resources.dialogs = {serialMessageWindow(), extras(), aboutDialog()};
+        resources.dialogs = {serialMessageWindow(), extras(), aboutDialog(), commWindow()};
         // VAROICON comes first: the program file shows the first icon group.
         resources.images = {varoIcon(), varoIconSm(), passwordIcon(), lockedBitmap(),
                             toolbarBitmap()};
