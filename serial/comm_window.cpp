@@ -189,9 +189,11 @@ void CommWindow::postInit(std::optional<bool> mode) {
         return;
     }
     setCaption(simulation ? "Serial-Converter (Simulation)" : "Serial Converter (Betrieb)");
+    // A radio-button group is disabled with its buttons.
     for (gui::Control* control : std::initializer_list<gui::Control*>{
              ui_.timeout, ui_.portListBox, ui_.baudListBox, ui_.parityListBox, ui_.dataBitsGroup,
-             ui_.stopBitsGroup, ui_.commEdit}) {
+             ui_.sevenButton, ui_.eightButton, ui_.stopBitsGroup, ui_.zeroButton, ui_.twoButton,
+             ui_.commEdit}) {
         control->disable();
     }
     ui_.saveParams->hide();

@@ -125,7 +125,7 @@ TEST_F(CommWindowTest, OperationOpensThePortWithTheSettingsAndGreysTheShellsClos
     EXPECT_EQ(ui.normal->textColour(), gui::predefinedColour(2));
     for (const gui::Control* control : std::initializer_list<const gui::Control*>{
              ui.timeout, ui.portListBox, ui.baudListBox, ui.parityListBox, ui.dataBitsGroup,
-             ui.stopBitsGroup, ui.commEdit}) {
+             ui.stopBitsGroup, ui.sevenButton, ui.twoButton, ui.commEdit}) {
         EXPECT_FALSE(control->isEnabled()) << control->name();
     }
     EXPECT_FALSE(ui.saveParams->isVisible());
