@@ -2,6 +2,8 @@
 // end of the packet suppression after an autostart, the debug lines and the log view.
 #include "tests/serial/comm_window_fixture.hpp"
 
+#include <thread>
+
 namespace varo::test {
 namespace {
 
@@ -33,6 +35,23 @@ TEST_F(CommWindowTimerTest, CommandsGoToItemCommandWithoutTheirDollarAndRecordsT
     EXPECT_EQ(logTexts(), (Texts{"Scan-OK:[$]", "Scan-OK:[$12]", "Scan-OK:[4711$]"}));
     EXPECT_EQ(boxTexts(), (Texts{"Hinweis: Scan-OK:[$]", "Hinweis: Scan-OK:[$12]",
                                  "Hinweis: Scan-OK:[4711$]"}));
+}
+
+// The whole road: bytes at the port, the edit control's state machine, the ring, the timer.
+TEST_F(CommWindowTimerTest, BytesAtThePortAreForwardedByTheNextRun) {
+    StandInProcess mainProgram = startMainProgram();
+    serial::CommWindow& commWindow = openInOperation();
+    ASSERT_TRUE(port->waitForWaiter());
+    port->receive("12345\r\n$ALARM\r");
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (serial::receiving().aBuffer.waiting() < 2 && std::chrono::steady_clock::now() < until) {
+        gui::serviceSends();
+        std::this_thread::sleep_for(1ms);
+    }
+    commWindow.timer();
+    EXPECT_EQ(mainProgram.waitForRecords(2),
+              (Texts{"1 Scanner Data 12345", "1 Scanner Command ALARM"}));
+    EXPECT_EQ(logTexts(), (Texts{"Scan-OK:[12345]", "Scan-OK:[$ALARM]"}));
 }
 
 // Packets that arrive during a run are forwarded in the same run, in their order, each poke after
