@@ -1,11 +1,12 @@
 // Shows one scene of the converter's windows on the real window system, for screenshots: the
-// message window, the Extras dialog or the close question, each over a shell window. When the
-// scene has been up a moment it creates <directory>\ready, then waits (at most 30 s) for
-// <directory>\done and ends.
-// usage: screen_scenes message|extras|question <directory>
+// message window, the Extras dialog, the converter window in setup mode or the close question,
+// each over a shell window. When the scene has been up a moment it creates <directory>\ready,
+// then waits (at most 30 s) for <directory>\done and ends.
+// usage: screen_scenes message|extras|converter|question <directory>
 #include "platform/gui/boxes.hpp"
 #include "platform/gui/shell_window.hpp"
 #include "resources/serial_resources.hpp"
+#include "serial/comm_window.hpp"
 #include "serial/extras.hpp"
 #include "shared/msg_win.hpp"
 
@@ -56,7 +57,8 @@ class SceneShell : public gui::ShellWindow {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: screen_scenes message|extras|question <directory>\n");
+        std::fprintf(stderr,
+                     "usage: screen_scenes message|extras|converter|question <directory>\n");
         return 2;
     }
     const std::string scene = argv[1];
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
     } else if (scene == "extras") {
         varo::serial::Extras extras(shell.get());
         extras.show();
+    } else if (scene == "converter") {
+        auto converter = std::make_shared<varo::serial::CommWindow>(*shell);
+        converter->show();
+        gui::exec();
     } else if (scene == "question") {
         gui::TextBox(shell.get(), "Varo-Serial Converter - Beenden",
                      "Varo-Serial wirklich Beenden ?", gui::box::yesNo | gui::box::iconQuestion)
