@@ -140,4 +140,8 @@ class File {
 // emptied: when another writer creates it first, the next attempt opens that one.
 bool appendWithRetry(std::string_view path, std::string_view bytes);
 
+// The open of appendWithRetry alone, for writers that do more than append (the log switch):
+// the open file, or a closed one when the 3 seconds passed without a handle.
+File openWithRetry(std::string_view path);
+
 } // namespace varo::platform

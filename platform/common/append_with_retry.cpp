@@ -10,7 +10,7 @@ constexpr std::chrono::seconds retryTime{3};
 constexpr Share logSharing = Share::denyWrite; // why: see the header
 } // namespace
 
-bool appendWithRetry(std::string_view path, std::string_view bytes) {
+File openWithRetry(std::string_view path) {
     Clock& timer = clock();
     const auto start = timer.steady();
     File file;
@@ -20,6 +20,11 @@ bool appendWithRetry(std::string_view path, std::string_view bytes) {
             file = File::createNew(path, logSharing);
         }
     } while (!file.isOpen() && timer.steady() - start < retryTime);
+    return file;
+}
+
+bool appendWithRetry(std::string_view path, std::string_view bytes) {
+    File file = openWithRetry(path);
     if (!file.isOpen()) {
         return false;
     }
