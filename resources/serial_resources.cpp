@@ -2,6 +2,7 @@
 
 #include "resources/message_window.hpp"
 #include "resources/pictures.hpp"
+#include "resources/serial_menus.hpp"
 
 namespace varo::resources {
 
@@ -118,6 +119,8 @@ const ResourceModule& serialResources() {
     static const ResourceModule module = [] {
         ResourceModule resources;
         resources.dialogs = {serialMessageWindow(), extras(), aboutDialog(), commWindow()};
+        resources.menus = serialMenus();
+        resources.accelerators = serialAccelerators();
         // VAROICON comes first: the program file shows the first icon group.
         resources.images = {varoIcon(), varoIconSm(), passwordIcon(), lockedBitmap(),
                             toolbarBitmap()};

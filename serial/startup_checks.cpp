@@ -48,21 +48,6 @@ void loadText(std::string_view name, std::string& value) {
     }
 }
 
-int storedInt(std::string_view name) {
-    const std::uint32_t stored = platform::queryRTRegInt(subkey(), name);
-    if (stored > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
-        shared::ErrorInfo error = shared::makeError(shared::gencode::conversionOverflow,
-                                                    "Der Wert " + std::string(name) +
-                                                        " ist zu gross: " + std::to_string(stored));
-        error.subsystem = "VaroSerial";
-        error.arg = std::to_string(stored);
-        error.argType = shared::typecode::floating;
-        error.argTypeReq = shared::typecode::longint;
-        throw shared::RuntimeError(std::move(error));
-    }
-    return static_cast<int>(stored);
-}
-
 // A stored 0 counts as missing: the default is written and the start value stays.
 void loadNumber(std::string_view name, int& value, int defaultValue) {
     const int stored = storedInt(name);
@@ -80,6 +65,21 @@ bool testFileWorks(const std::string& directory) {
 }
 
 } // namespace
+
+int storedInt(std::string_view name) {
+    const std::uint32_t stored = platform::queryRTRegInt(subkey(), name);
+    if (stored > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        shared::ErrorInfo error = shared::makeError(shared::gencode::conversionOverflow,
+                                                    "Der Wert " + std::string(name) +
+                                                        " ist zu gross: " + std::to_string(stored));
+        error.subsystem = "VaroSerial";
+        error.arg = std::to_string(stored);
+        error.argType = shared::typecode::floating;
+        error.argTypeReq = shared::typecode::longint;
+        throw shared::RuntimeError(std::move(error));
+    }
+    return static_cast<int>(stored);
+}
 
 bool commandAsksForAutostart(std::string_view raw) {
     // The program name ends at its closing quote when it is quoted (a path with blanks), else

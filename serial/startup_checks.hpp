@@ -12,6 +12,10 @@ namespace varo::serial {
 // around it, asks for autostart; a command line without a blank never does.
 bool commandAsksForAutostart(std::string_view rawCommandLine);
 
+// An integer of the converter's subkey of the settings store (0 when missing). A stored number
+// of 2^31 or more does not fit a whole number: a runtime error (conversion overflow).
+int storedInt(std::string_view name);
+
 // The line settings and the duplicate window from the settings store; missing values are
 // written with the start values. A stored number of 2^31 or more does not fit and is a runtime
 // error (conversion overflow).

@@ -1,0 +1,224 @@
+#include "serial/haupt.hpp"
+
+#include "platform/files.hpp"
+#include "platform/gui/dispatch.hpp"
+#include "platform/gui/headless.hpp"
+#include "platform/settings.hpp"
+#include "resources/serial_menus.hpp"
+#include "resources/serial_resources.hpp"
+#include "serial/converter_values.hpp"
+#include "serial/haupt_geometry.hpp"
+#include "shared/log_writers.hpp"
+#include "shared/program_windows.hpp"
+#include "tests/support/headless_gui.hpp"
+#include "tests/support/scratch_subkey.hpp"
+#include "tests/support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace varo::serial {
+namespace {
+
+namespace user = gui::headless::user;
+namespace command = resources::command;
+using gui::Dimension;
+using gui::Point;
+
+TEST(HauptGeometry, StoredSizesOnlyMoveTheOriginOfTheFixedSizeWindow) {
+    struct Case {
+        StoredGeometry stored;
+        Dimension screen;
+        Point origin;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {1024, 768}, {222, 164}},         // nothing stored: centred
+        {{440, 580, 950, 100}, {1024, 768}, {222, 164}}, // x beyond 900: centred
+        {{440, 580, 120, 80}, {1024, 768}, {120, 80}},   // a stored origin stays
+        {{400, 1000, 100, 100}, {800, 600}, {28, 100}},  // width bounded to 740, then moved in
+        {{0, 0, 0, 0}, {600, 470}, {50, 50}},            // centring below 20 gives 50
+        {{700, 500, 10, 100}, {1024, 600}, {10, 28}},    // height bounded to 540, y moved in
+    };
+    for (const Case& c : cases) {
+        const Point origin = hauptOrigin(c.stored, c.screen);
+        EXPECT_EQ(origin, c.origin) << c.stored.width << "x" << c.stored.height << " at "
+                                    << c.stored.x << "," << c.stored.y;
+    }
+}
+
+class HauptTest : public ::testing::Test {
+  protected:
+    HauptTest() {
+        shared::programWindows() = {};
+        shared::programWindows().settingsSubkey = subkey.name();
+        shared::logState() = {};
+        converter() = {};
+        world.writeFile("VARO.INI", "[Fenster]\r\nHoehe=400\r\nBreite=500\r\nX-Pos=30\r\n"
+                                    "Y-Pos=40\r\n");
+        converter().oSuiteIni.emplace("VARO.INI");
+    }
+    ~HauptTest() override {
+        if (haupt && haupt->exists()) {
+            haupt->endWindow();
+        }
+        haupt.reset();
+        shared::programWindows() = {};
+        converter() = {};
+    }
+
+    void build() {
+        haupt = std::make_shared<Haupt>();
+        shared::programWindows().oHaupt = haupt.get();
+        haupt->show();
+        gui::processPendingEvents();
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : gui.op.boxes()) {
+            texts.push_back(box.caption + ": " + box.text);
+        }
+        return texts;
+    }
+    std::uint32_t stored(const char* name) const {
+        return platform::queryRTRegInt(subkey.name(), name);
+    }
+
+    test::ScratchWorld world;
+    test::ScratchSubkey subkey;
+    test::HeadlessGui gui{resources::serialResources()};
+    std::shared_ptr<Haupt> haupt;
+};
+
+TEST_F(HauptTest, IsBuiltWithCaptionMenuStatusBarAndTheFirstRunGeometryOfVaroIni) {
+    build();
+    EXPECT_EQ(haupt->caption(), " Varo-Serial-Converter - 1.0-17.01.10-Build001");
+    EXPECT_TRUE(platform::topLevelWindowExists(haupt->caption()));
+    EXPECT_EQ(haupt->size(), (Dimension{580, 440}));
+    EXPECT_EQ(haupt->origin(), (Point{30, 40}));
+    ASSERT_NE(haupt->menu(), nullptr);
+    EXPECT_EQ(haupt->menu()->item(command::beenden)->label.description, "Programm beenden");
+    EXPECT_EQ(haupt->menu()->accelerator()->command(gui::key::f4, gui::modifier::alt),
+              command::beenden);
+    EXPECT_EQ(haupt->statusBar()->displays().size(), 3u);
+    EXPECT_EQ(converter().oIpc, haupt->oIpc.get());
+    EXPECT_NE(shared::programWindows().oMsgWin, nullptr);
+    EXPECT_TRUE(haupt->winOk);
+}
+
+TEST_F(HauptTest, CloseBoxHidesToTheTrayUntilBeendenThenTheQuestionDecides) {
+    build();
+    user::closeBox(*haupt);
+    gui::processPendingEvents();
+    EXPECT_TRUE(haupt->exists());
+    EXPECT_FALSE(haupt->isVisible());
+    ASSERT_EQ(haupt->trayIcons().size(), 1u);
+    EXPECT_EQ(haupt->trayIcons().front().id, trayIconId);
+
+    user::clickTrayIcon(*haupt, trayIconId);
+    gui::processPendingEvents();
+    EXPECT_TRUE(haupt->isVisible());
+    EXPECT_TRUE(haupt->trayIcons().empty());
+
+    gui.op.answer(gui::box::idNo);
+    user::pressKey(*haupt, gui::key::f4, gui::modifier::alt);
+    gui::processPendingEvents();
+    EXPECT_TRUE(haupt->exists());
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Varo-Serial Converter - Beenden: Varo-Serial wirklich Beenden ?"});
+
+    gui.op.answer(gui::box::idYes);
+    user::closeBox(*haupt);
+    gui::processPendingEvents();
+    EXPECT_FALSE(haupt->exists());
+    EXPECT_EQ(gui.op.boxes().size(), 2u);
+    EXPECT_NE(world.readFile("FMSLOG.TXT")
+                  .find(" | L O G O U T (Ende von Varo-Serial) "
+                        "1.0-17.01.10-Build001\r\n"),
+              std::string::npos);
+}
+
+TEST_F(HauptTest, AfterARestartEveryCloseRequestEndsAtOnce) {
+    build();
+    converter().nRestarts = 1;
+    user::closeBox(*haupt);
+    gui::processPendingEvents();
+    EXPECT_FALSE(haupt->exists());
+    EXPECT_TRUE(gui.op.boxes().empty());
+}
+
+TEST_F(HauptTest, DebuggingTogglesWithForcedMessagesAndUnknownCommandsAreReported) {
+    build();
+    user::chooseMenuItem(*haupt, command::debugging);
+    user::chooseMenuItem(*haupt, command::debugging);
+    user::menuCommand(*haupt, 4711);
+    gui::processPendingEvents();
+    EXPECT_FALSE(converter().lDebug);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Hinweis: Erweiterte Logfunktionen sind -AN-",
+                           "Hinweis: Erweiterte Logfunktionen sind -AUS-",
+                       }));
+    EXPECT_NE(
+        haupt->statusBar()->message().find("Diese Funktion ist im aktuellen Fenster nicht verf\xFC"
+                                           "gbar !"),
+        std::string::npos);
+}
+
+TEST_F(HauptTest, AutostartWithoutEventBeginsTheSuppressionOnlyWhenAskedFor) {
+    build();
+    haupt->menuCommand(nullptr, std::nullopt); // no autostart: nothing happens
+    EXPECT_EQ(haupt->oDw, nullptr);
+    EXPECT_EQ(world.readFile("FMSLOG.TXT"), "");
+}
+
+TEST_F(HauptTest, GeometryIsStoredAfterConstructionWithPositionsOfAtLeastFive) {
+    build();
+    user::resizeTo(*haupt, {600, 450});
+    user::moveTo(*haupt, {2, 300});
+    gui::processPendingEvents();
+    EXPECT_EQ(stored("X-POS"), 5u);
+    EXPECT_EQ(stored("Y-Pos"), 300u);
+    EXPECT_EQ(stored("Zoomed"), 0u);
+    EXPECT_EQ(stored("Breite"), static_cast<std::uint32_t>(haupt->canvasArea().width));
+
+    platform::setRTRegInt(subkey.name(), "Hoehe", 123);
+    user::maximize(*haupt);
+    gui::processPendingEvents();
+    EXPECT_EQ(stored("Zoomed"), 1u);
+    EXPECT_EQ(stored("Hoehe"), 123u); // maximising stores nothing else
+}
+
+TEST_F(HauptTest, ShutdownErasesTheTemporaryWorkFiles) {
+    world.writeFile("tmp/TEMP1.DBF", "");
+    world.writeFile("tmp/TEMP2.DBT", "");
+    world.writeFile("tmp/TEMP3.NTX", "");
+    world.writeFile("tmp/KEEP.DBF", "");
+    converter().cTmpDir = world.windowsPath() + "tmp\\";
+    build();
+    converter().nRestarts = 1;
+    user::closeBox(*haupt);
+    gui::processPendingEvents();
+    const auto remaining = platform::listDirectory(converter().cTmpDir + "*.*");
+    ASSERT_EQ(remaining.size(), 1u);
+    EXPECT_EQ(remaining.front().name, "KEEP.DBF");
+}
+
+TEST(LogSwitch, OnlyALogOverTwoMillionBytesIsSwitched) {
+    test::ScratchWorld world;
+    test::ManualClock clock{{platform::Date::fromYmd(2010, 1, 17), 8, 5, 9, 0}};
+    test::ClockScope clockScope{clock};
+    shared::logState() = {};
+    world.writeFile("FMSLOG.ALT", "alt");
+
+    world.writeFile("FMSLOG.TXT", std::string(2'000'000, 'x'));
+    switchLog();
+    EXPECT_EQ(world.readFile("FMSLOG.ALT"), "alt");
+
+    world.writeFile("FMSLOG.TXT", std::string(2'000'001, 'x'));
+    switchLog();
+    EXPECT_FALSE(std::filesystem::exists(world.hostPath() / "FMSLOG.TXT"));
+    const std::string switched = world.readFile("FMSLOG.ALT");
+    EXPECT_EQ(switched.size(), 2'000'001u + 42u);
+    EXPECT_TRUE(switched.ends_with("x17.01.2010 | 08:05:09 | >99< | LOGSWITCH\r\n"));
+}
+
+} // namespace
+} // namespace varo::serial
