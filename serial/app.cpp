@@ -78,9 +78,11 @@ template <class Action> bool atRestartPoint(Action&& action) {
     return false;
 }
 
-void restartLoop(ConverterValues& values, Haupt& haupt) {
+} // namespace
+
+void restartLoop(ConverterValues& values, Haupt& haupt, const std::function<void()>& eventLoop) {
     const shared::RestartPointArming armed;
-    while (!atRestartPoint([] { gui::exec(); })) {
+    while (!atRestartPoint(eventLoop)) {
         // A jump: counted, and an error on the way back jumps (and counts) again.
         bool goOn = false;
         while (!atRestartPoint([&] { goOn = restart(values, haupt); })) {
@@ -90,8 +92,6 @@ void restartLoop(ConverterValues& values, Haupt& haupt) {
         }
     }
 }
-
-} // namespace
 
 void errorSysInit() {
     shared::ErrorSystem& system = shared::errorSystem();
@@ -129,7 +129,7 @@ void appStart() {
         haupt->addTrayIcon(shared::VaroIconSm(), trayIconId, trayTip);
         haupt->hide();
     }
-    restartLoop(values, *haupt);
+    restartLoop(values, *haupt, [] { gui::exec(); });
     shared::programWindows().oHaupt = nullptr;
 }
 
