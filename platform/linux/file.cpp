@@ -9,20 +9,6 @@
 
 namespace varo::platform {
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-File::~File() {
-    close();
-}
-
 File File::open(std::string_view path, Access access, Share share) {
     File file;
     file.handle_ = linux_host::openHostFile(linux_host::toHost(path), access, share,

@@ -46,20 +46,6 @@ HANDLE asHandle(std::intptr_t handle) {
 
 } // namespace
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-File::~File() {
-    close();
-}
-
 File File::open(std::string_view path, Access access, Share share) {
     File file;
     file.handle_ = reinterpret_cast<std::intptr_t>(openHandle(path, access, share, OPEN_EXISTING));
