@@ -142,11 +142,11 @@ void Haupt::menuCommand(const gui::MenuCommandEvent* event, std::optional<gui::P
         toTop();
         break;
     case command::einstellungen:
-        oDw = std::make_shared<CommWindow>(this, std::nullopt);
+        oDw = std::make_shared<CommWindow>(*this, std::nullopt);
         oDw->show();
         break;
     case command::betrieb:
-        oDw = std::make_shared<CommWindow>(this, true);
+        oDw = std::make_shared<CommWindow>(*this, true);
         oDw->show();
         break;
     case command::debugging:
