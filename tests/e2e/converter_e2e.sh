@@ -46,8 +46,10 @@ world_send '$42'
 world_send '$'
 world_send 7654321
 expect_pokes $'Data 12345671\nCommand 42\nCommand \nData 7654321'
-world_send 1234567890123456
+# Sixteen characters make the packet faulty; the rest of the line up to its CR is a packet.
+world_send 12345678901234567
 world_wait_for "$LOG" "FEHLER - BUFFER=" || fail "the over-long line was not reported"
+expect_pokes $'Data 12345671\nCommand 42\nCommand \nData 7654321\nData 7'
 for line in 'Scan-OK:[12345671]' 'Scan-OK:[$42]' 'Scan-OK:[7654321]'; do
     grep -a -q -F "$line" "$LOG" || fail "no line $line"
 done
