@@ -24,7 +24,7 @@ double secondsOfDay() {
 Date today() { return clock().now().date; }
 
 std::string timeText(const LocalTime& time) {
-    char buffer[16];
+    char buffer[32]; // room for any int, so the compiler sees no truncation
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", time.hour, time.minute, time.second);
     return buffer;
 }

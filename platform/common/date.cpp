@@ -59,7 +59,7 @@ std::string Date::text() const {
     if (empty()) {
         return "  .  .    ";
     }
-    char buffer[16];
+    char buffer[32]; // room for any int, so the compiler sees no truncation
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", day(), month(), year());
     return buffer;
 }
