@@ -142,12 +142,10 @@ void Haupt::menuCommand(const gui::MenuCommandEvent* event, std::optional<gui::P
         toTop();
         break;
     case command::einstellungen:
-        oDw = std::make_shared<CommWindow>(*this, std::nullopt);
-        oDw->show();
+        openConverterWindow(std::nullopt);
         break;
     case command::betrieb:
-        oDw = std::make_shared<CommWindow>(*this, true);
-        oDw->show();
+        openConverterWindow(true);
         break;
     case command::debugging:
         values.lDebug = !values.lDebug;
@@ -167,6 +165,13 @@ void Haupt::menuCommand(const gui::MenuCommandEvent* event, std::optional<gui::P
         shared::nachricht("Diese Funktion ist im aktuellen Fenster nicht verf\xFC"
                           "gbar !");
     }
+}
+
+// A new converter window takes the place in ODW; one opened before stays open until it ends.
+void Haupt::openConverterWindow(std::optional<bool> mode) {
+    oDw = std::make_shared<CommWindow>(*this, mode);
+    oDw->keepWhileOpen();
+    oDw->show();
 }
 
 void Haupt::beenden() {

@@ -67,6 +67,7 @@ class Haupt : public gui::ShellWindow {
     std::unique_ptr<MyIpcClient> oIpc;
 
   private:
+    void openConverterWindow(std::optional<bool> mode);
     void storePosition(gui::Point origin);
     void deleteTemporaryFiles() const;
 

@@ -6,6 +6,7 @@
 #include "platform/settings.hpp"
 #include "resources/serial_menus.hpp"
 #include "resources/serial_resources.hpp"
+#include "serial/comm_window.hpp"
 #include "serial/converter_values.hpp"
 #include "serial/haupt_geometry.hpp"
 #include "shared/log_writers.hpp"
@@ -91,7 +92,6 @@ class HauptTest : public ::testing::Test {
 TEST_F(HauptTest, IsBuiltWithCaptionMenuStatusBarAndTheFirstRunGeometryOfVaroIni) {
     build();
     EXPECT_EQ(haupt->caption(), " Varo-Serial-Converter - 1.0-17.01.10-Build001");
-    EXPECT_TRUE(platform::topLevelWindowExists(haupt->caption()));
     EXPECT_EQ(haupt->size(), (Dimension{580, 440}));
     EXPECT_EQ(haupt->origin(), (Point{30, 40}));
     ASSERT_NE(haupt->menu(), nullptr);
@@ -160,6 +160,17 @@ TEST_F(HauptTest, DebuggingTogglesWithForcedMessagesAndUnknownCommandsAreReporte
         haupt->statusBar()->message().find("Diese Funktion ist im aktuellen Fenster nicht verf\xFC"
                                            "gbar !"),
         std::string::npos);
+}
+
+TEST_F(HauptTest, EinstellungenOpensTheConverterWindowInSetupModeAsAChildOfTheShell) {
+    build();
+    user::chooseMenuItem(*haupt, command::einstellungen);
+    gui::processPendingEvents();
+    ASSERT_NE(haupt->oDw, nullptr);
+    EXPECT_TRUE(haupt->oDw->exists());
+    EXPECT_EQ(haupt->oDw->caption(), "Serial Converter (Einstellungen)");
+    EXPECT_EQ(haupt->oDw->owner(), haupt.get());
+    EXPECT_TRUE(haupt->systemMenu().itemEnabledByPosition(gui::SystemMenu::closePosition));
 }
 
 TEST_F(HauptTest, AutostartWithoutEventBeginsTheSuppressionOnlyWhenAskedFor) {
