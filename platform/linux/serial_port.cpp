@@ -241,6 +241,7 @@ CommStatus LinuxSerialPort::waitCommEvent(std::uint32_t& events) {
         return CommStatus::failure(comm::errorInvalidParameter);
     }
     const bool charactersWanted = (mask & comm::evRxChar) != 0;
+    int unreadRounds = 0; // 10-ms rounds in which bytes waited unread and none arrived
     for (;;) {
         if (closing_.load()) {
             return CommStatus::failure(comm::errorOperationAborted);
@@ -257,6 +258,13 @@ CommStatus LinuxSerialPort::waitCommEvent(std::uint32_t& events) {
                 events = comm::evRxChar;
                 return {};
             }
+        }
+        // Bytes that have waited unread for 200 ms are reported once more: a reader whose
+        // queue status came before they were readable stopped short of them, and a sender
+        // blocked on the full line makes no new arrival that would wake it.
+        if (charactersWanted && waiting > 0 && ++unreadRounds > 20) {
+            events = comm::evRxChar;
+            return {};
         }
         // While bytes wait unread the port stays readable, so arrivals are looked for every
         // 10 ms instead.

@@ -117,3 +117,32 @@ TEST_F(LinuxSerialPort, AWriteThatCannotGoOutEndsWhenTheCallersWaitRunsOut) {
 
 } // namespace
 } // namespace varo::platform
+
+namespace varo::platform {
+namespace {
+
+// A reader that stopped short of bytes (its queue status came before they were readable) is not
+// left waiting for an arrival that a sender blocked on the full line can never make.
+TEST(LinuxSerialPortEvents, BytesLeftUnreadAreReportedAgainAfterAWhileNotAtOnce) {
+    test::ScratchWorld world;
+    test::PortPair pair;
+    ASSERT_TRUE(pair.available()) << pair.unavailableReason();
+    OpenResult nearOpen = openSerialPort(pair.nearName());
+    OpenResult farOpen = openSerialPort(pair.farName());
+    ASSERT_TRUE(nearOpen.port && farOpen.port);
+    SerialPort& nearPort = *nearOpen.port;
+    ASSERT_TRUE(nearPort.setCommMask(comm::evRxChar));
+    {
+        test::EventWait first(nearPort);
+        ASSERT_EQ(farOpen.port->write("ab", 1000ms).written, 2u);
+        ASSERT_TRUE(first.endsWithin(10s));
+    }
+    ASSERT_TRUE(test::waitForInQueue(nearPort, 2));
+    test::EventWait again(nearPort);
+    EXPECT_FALSE(again.endsWithin(100ms));
+    ASSERT_TRUE(again.endsWithin(10s));
+    EXPECT_TRUE(again.events() & comm::evRxChar);
+}
+
+} // namespace
+} // namespace varo::platform
