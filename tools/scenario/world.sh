@@ -8,16 +8,22 @@
 world_create() {
     ROOT=$(mktemp -d "${TMPDIR:-/tmp}/varo-world.XXXXXX")
     export VARO_WINROOT="$ROOT"
-    mkdir -p "$ROOT/dosdevices" "$ROOT/drive_c/windows" "$ROOT/drive_c/varo/daten" \
-        "$ROOT/drive_c/varo/log" "$ROOT/drive_c/varo/tmp"
+    mkdir -p "$ROOT/dosdevices" "$ROOT/drive_c/windows"
     ln -s ../drive_c "$ROOT/dosdevices/c:"
     ln -s / "$ROOT/dosdevices/z:"
+    world_suite_files "$ROOT/drive_c/varo"
+    printf '[VARO]\r\nDirectory=C:\\VARO\r\n' >"$ROOT/drive_c/windows/win.ini"
+}
+
+# world_suite_files DIR: the suite directory's VARO.INI and the data directory with KONST.DBF.
+world_suite_files() {
+    local suite=$1
+    mkdir -p "$suite/daten" "$suite/log" "$suite/tmp"
     printf '[Directories]\r\nDBFDirectory=C:\\VARO\\DATEN\\\r\nLogDirectory=C:\\VARO\\LOG\\\r\nTMPDirectory=C:\\VARO\\TMP\\\r\nELSDirectory=\r\n' \
-        >"$ROOT/drive_c/varo/VARO.INI"
+        >"$suite/VARO.INI"
     # A dBASE III table header without fields or records: enough for the existence check.
     printf '\x03\x7e\x0c\x11\x00\x00\x00\x00\x21\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0d\x1a' \
-        >"$ROOT/drive_c/varo/daten/KONST.DBF"
-    printf '[VARO]\r\nDirectory=C:\\VARO\r\n' >"$ROOT/drive_c/windows/win.ini"
+        >"$suite/daten/KONST.DBF"
 }
 
 world_decoder() {
