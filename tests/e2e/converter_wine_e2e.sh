@@ -17,7 +17,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/varo-wine-e2e.XXXXXX")
 SUITE="$PREFIX/drive_c/varo"
 LOG="$SUITE/log/FMSLOG.TXT"
 POKES="$WORK/pokes.txt"
-SOCAT_PID= STANDIN_PID= CONVERTER_PID=
+SOCAT_PID='' STANDIN_PID='' CONVERTER_PID=''
 
 cleanup() {
     exec 3>&- 2>/dev/null || true
