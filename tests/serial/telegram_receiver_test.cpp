@@ -1,5 +1,6 @@
 #include "serial/klartext.hpp"
 #include "serial/telegram_receiver.hpp"
+#include "tests/serial/recording_report.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,10 @@
 namespace varo::serial {
 namespace {
 
+using test::RecordingReport;
+
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-class RecordingReport : public TelegramReport {
-  public:
-    void message(std::string_view text) override {
-        messages.emplace_back(text);
-        if (onMessage) {
-            onMessage();
-        }
-    }
-    void log(std::string_view text) override { logs.emplace_back(text); }
-    Lines messages;
-    Lines logs;
-    std::function<void()> onMessage;
-};
 
 platform::LocalTime at(int hour, int minute, int second, int hundredths = 0, int day = 17) {
     return {platform::Date::fromYmd(2010, 1, day), hour, minute, second, hundredths};

@@ -3,8 +3,10 @@
 #include "serial/receiving.hpp"
 #include "serial/serial_mle.hpp"
 #include "tests/serial/fake_port.hpp"
+#include "tests/serial/recording_report.hpp"
 #include "tests/serial_watch/receiving_window.hpp"
 #include "tests/support/headless_gui.hpp"
+#include "tests/support/pump_until.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -15,24 +17,14 @@
 namespace varo::serial {
 namespace {
 
+using varo::test::pumpUntil;
+
+using test::RecordingReport;
+
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 namespace gui = platform::gui;
 namespace comm = platform::comm;
-
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    gui::waitServicingSends([&] { return done() || std::chrono::steady_clock::now() > deadline; });
-    return done();
-}
-
-class RecordingReport : public TelegramReport {
-  public:
-    void message(std::string_view text) override { messages.emplace_back(text); }
-    void log(std::string_view text) override { logs.emplace_back(text); }
-    Lines messages;
-    Lines logs;
-};
 
 class SerialMleTest : public ::testing::Test {
   protected:

@@ -1,6 +1,7 @@
 // SERIAL and the receiving edit control on a real pair of ports joined back to back: the set-up
 // on a port, reading and writing, a held port, and telegrams end to end under load.
 #include "serial/serial_mle.hpp"
+#include "tests/serial/recording_report.hpp"
 #include "tests/serial_port/port_test_support.hpp"
 #include "tests/serial_watch/receiving_window.hpp"
 #include "tests/support/headless_gui.hpp"
@@ -17,18 +18,12 @@
 namespace varo::serial {
 namespace {
 
+using test::RecordingReport;
+
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 namespace gui = platform::gui;
 namespace comm = platform::comm;
-
-class RecordingReport : public TelegramReport {
-  public:
-    void message(std::string_view text) override { messages.emplace_back(text); }
-    void log(std::string_view text) override { logs.emplace_back(text); }
-    Lines messages;
-    Lines logs;
-};
 
 bool pendingWithin(Serial& serial, std::int64_t count, std::chrono::milliseconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

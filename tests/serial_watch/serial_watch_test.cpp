@@ -5,6 +5,7 @@
 #include "platform/gui/shell_window.hpp"
 #include "serial/serial.hpp"
 #include "tests/serial/fake_port.hpp"
+#include "tests/support/pump_until.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,13 @@
 namespace varo::serial {
 namespace {
 
+using varo::test::pumpUntil;
+
 using namespace std::chrono_literals;
 namespace gui = platform::gui;
 namespace comm = platform::comm;
 
 // Handles sends from other threads until done() holds, for at most the limit.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    gui::waitServicingSends([&] { return done() || std::chrono::steady_clock::now() > deadline; });
-    return done();
-}
-
 // Records the boxes, which the watch thread shows on its own thread.
 class BoxRecorder : public gui::headless::Operator {
   public:
