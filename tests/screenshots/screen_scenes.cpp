@@ -1,14 +1,21 @@
 // Shows one scene of the converter's windows on the real window system, for screenshots: the
 // message window, the Extras dialog, the converter window in setup mode or the close question,
-// each over a shell window. When the scene has been up a moment it creates <directory>\ready,
-// then waits (at most 30 s) for <directory>\done and ends.
-// usage: screen_scenes message|extras|converter|question <directory>
+// each over a shell window; or the shell window HAUPT with the converter window in operation,
+// opened from its menu (the scene "operation" starts up as the program does, so it runs in the
+// suite directory with COM2 mapped). When the scene has been up a moment it creates
+// <directory>\ready, then waits (at most 30 s) for <directory>\done and ends.
+// usage: screen_scenes message|extras|converter|question|operation <directory>
 #include "platform/gui/boxes.hpp"
 #include "platform/gui/shell_window.hpp"
+#include "resources/serial_menus.hpp"
 #include "resources/serial_resources.hpp"
 #include "serial/comm_window.hpp"
+#include "serial/converter_values.hpp"
 #include "serial/extras.hpp"
+#include "serial/haupt.hpp"
+#include "serial/startup_checks.hpp"
 #include "shared/msg_win.hpp"
+#include "shared/program_windows.hpp"
 
 #include <windows.h>
 
@@ -20,14 +27,19 @@ namespace {
 
 namespace gui = varo::platform::gui;
 
+// The shell window under a scene and the clock of the ready and done files. Hidden, it only
+// keeps that clock for a scene that brings its own shell window.
 class SceneShell : public gui::ShellWindow {
   public:
-    SceneShell(std::string directory) : directory_(std::move(directory)) {
+    SceneShell(std::string directory, bool visible, double secondsToReady)
+        : directory_(std::move(directory)) {
         setCaption(" Varo-Serial-Converter - 1.0");
         setOrigin({20, 200});
         setSize({640, 480});
-        show();
-        registerTimer(1.0, true);
+        if (visible) {
+            show();
+        }
+        registerTimer(secondsToReady, true);
     }
     void timer() override {
         if (!ready_) {
@@ -53,17 +65,45 @@ class SceneShell : public gui::ShellWindow {
     int polls = 0;
 };
 
+// The shell window HAUPT as start-up builds it, with the converter window opened in operation
+// from the menu: the shell stays in sight, as it does after a start without AUTOSTART.
+int showOperation() {
+    namespace serial = varo::serial;
+    serial::ConverterValues& values = serial::converter();
+    serial::loadSerialSettings(values);
+    serial::loadSwitches(values);
+    if (!serial::locateSuiteIni(values) || !serial::checkDataDirectory()) {
+        std::fprintf(stderr, "the suite directory is not ready\n");
+        return 1;
+    }
+    serial::checkWorkDirectories(values);
+    auto haupt = std::make_shared<serial::Haupt>();
+    varo::shared::programWindows().oHaupt = haupt.get();
+    haupt->show(gui::ShowState::normal);
+    const gui::MenuCommandEvent betrieb{varo::resources::command::betrieb};
+    haupt->menuCommand(&betrieb, std::nullopt);
+    gui::exec();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: screen_scenes message|extras|converter|question <directory>\n");
+        std::fprintf(
+            stderr,
+            "usage: screen_scenes message|extras|converter|question|operation <directory>\n");
         return 2;
     }
     const std::string scene = argv[1];
     gui::setResourceModule(&varo::resources::serialResources());
-    auto shell = std::make_shared<SceneShell>(argv[2]);
+    // The converter window opens its port half a second after it opens; the telegrams come once
+    // the scene is ready.
+    const bool operation = scene == "operation";
+    auto shell = std::make_shared<SceneShell>(argv[2], !operation, operation ? 2.0 : 1.0);
+    if (operation) {
+        return showOperation();
+    }
     if (scene == "message") {
         varo::shared::MsgWin messages(shell.get());
         messages.odcz[3]->setCaption("08:15:02  Varo-Serial: Schnittstelle COM2 ge\xF6"
