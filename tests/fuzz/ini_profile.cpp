@@ -108,7 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = keys.empty() ? "K" : keys[size % keys.size()];
 
     // A write into that section, of a key that is safe to name, with a value from the input.
-    const bool keySafe = !key.empty() && key.front() != '[' && key.front() != ';';
+    // A key that opens the file with the bytes of a UTF-8 mark would make the file read as
+    // UTF-8 (Windows reads it so too), so such a key is not written.
+    const bool keySafe = !key.empty() && key.front() != '[' && key.front() != ';' &&
+                         !key.starts_with("\xEF\xBB\xBF");
     const std::string writtenKey = keySafe ? key : "K";
     std::string value;
     for (const char c : bytes.substr(0, 300)) {
