@@ -30,7 +30,8 @@ bool prepare(ConverterValues& values) {
         return false; // a second instance ends without a word
     }
     loadSerialSettings(values);
-    // The date form (day.month.four-digit year) and the German texts are the programs' own.
+    // The runtime conventions need no step: the date form (day.month.four-digit year) and the
+    // German texts are the programs' own.
     loadSwitches(values);
     if (!locateSuiteIni(values)) {
         return false;

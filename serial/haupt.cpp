@@ -32,8 +32,8 @@ const std::string& subkey() {
 }
 
 StoredGeometry storedGeometry() {
-    if (storedInt("Hoehe") != 0) {
-        return {storedInt("Hoehe"), storedInt("Breite"), storedInt("X-Pos"), storedInt("Y-Pos")};
+    if (const int height = storedInt("Hoehe"); height != 0) {
+        return {height, storedInt("Breite"), storedInt("X-Pos"), storedInt("Y-Pos")};
     }
     const shared::IniFileSpec& ini = *converter().oSuiteIni;
     const auto read = [&](std::string_view key) {

@@ -113,10 +113,6 @@ bool defError(ErrorInfo error) {
     throw ProgramEnd{system.exitCode};
 }
 
-bool raiseError(ErrorInfo error) {
-    return defError(std::move(error));
-}
-
 ErrorInfo errorFromException(std::exception_ptr escaped, ErrorOwner* self) {
     std::string value = "unknown exception";
     try {

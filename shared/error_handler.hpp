@@ -32,9 +32,6 @@ ErrorSystem& errorSystem();
 // RestartJump, WorkerThreadEnd or ProgramEnd.
 bool defError(ErrorInfo error);
 
-// Runs the handler for an error detected here; returns only in the network cases.
-bool raiseError(ErrorInfo error);
-
 // The error object for an exception that escaped into our dispatch (anything but a control
 // transfer), as the handler sees it.
 ErrorInfo errorFromException(std::exception_ptr escaped, ErrorOwner* self = nullptr);

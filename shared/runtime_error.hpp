@@ -85,7 +85,7 @@ struct ErrorInfo {
 };
 
 // A runtime error on its way to the error handler. Code that detects an error throws this (or
-// calls raiseError, which runs the handler at once); the handler turns it into one of the
+// calls defError, which runs the handler at once); the handler turns it into one of the
 // control transfers below.
 class RuntimeError : public std::exception {
   public:

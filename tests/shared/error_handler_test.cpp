@@ -39,20 +39,20 @@ ErrorInfo openFailure(int osCode) {
 }
 
 TEST_F(ErrorHandlerTest, SharingViolationThatCanDefaultOnlyMarksANetworkError) {
-    EXPECT_FALSE(raiseError(openFailure(32)));
+    EXPECT_FALSE(defError(openFailure(32)));
     EXPECT_TRUE(errorSystem().networkError);
     EXPECT_FALSE(std::filesystem::exists(world.hostPath() / "ERROR.TXT"));
     EXPECT_TRUE(messages.empty());
 
     ErrorInfo appendLock = makeError(gencode::appendLock, "");
     appendLock.canDefault = true;
-    EXPECT_FALSE(raiseError(appendLock));
+    EXPECT_FALSE(defError(appendLock));
 }
 
 TEST_F(ErrorHandlerTest, OtherOpenFailureIsLoggedAndBreaksIntoTheRecoveryBlock) {
     bool after = false;
     const auto recovered = recoveryBlock([&] {
-        raiseError(openFailure(5));
+        defError(openFailure(5));
         after = true;
     });
     ASSERT_TRUE(recovered.has_value());
@@ -69,10 +69,10 @@ TEST_F(ErrorHandlerTest, OtherOpenFailureIsLoggedAndBreaksIntoTheRecoveryBlock) 
 TEST_F(ErrorHandlerTest, WithoutRecoveryBlockItJumpsToTheArmedRestartPointElseEndsTheProgram) {
     {
         RestartPointArming armed;
-        EXPECT_THROW(raiseError(makeError(gencode::bound, "Index")), RestartJump);
+        EXPECT_THROW(defError(makeError(gencode::bound, "Index")), RestartJump);
     }
     try {
-        raiseError(makeError(gencode::bound, "Index"));
+        defError(makeError(gencode::bound, "Index"));
         FAIL() << "the handler returned";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.exitCode, gencode::bound);
@@ -85,7 +85,7 @@ TEST_F(ErrorHandlerTest, AnErrorOnAnotherThreadNeverJumpsToTheRestartPoint) {
     bool endedThread = false;
     std::thread worker([&] {
         try {
-            raiseError(makeError(gencode::read, "ReadFile"));
+            defError(makeError(gencode::read, "ReadFile"));
         } catch (const WorkerThreadEnd& end) {
             endedThread = end.error.genCode == gencode::read;
         }
@@ -103,14 +103,14 @@ TEST_F(ErrorHandlerTest, OwnerOfTheFailedMethodIsDestroyedBetweenTheTwoMessages)
     window.messages = &messages;
     ErrorInfo error = makeError(gencode::argument, "");
     error.methodSelf = &window;
-    recoveryBlock([&] { raiseError(error); });
+    recoveryBlock([&] { defError(error); });
     EXPECT_EQ(messages,
               (std::vector<std::string>{"Killing:COMMWINDOW", "destroyed", "Killed :COMMWINDOW"}));
 }
 
 TEST_F(ErrorHandlerTest, WithErrorLoggingOffErrorTxtIsNotTouched) {
     errorSystem().errorLog = false;
-    recoveryBlock([] { raiseError(makeError(gencode::write, "")); });
+    recoveryBlock([] { defError(makeError(gencode::write, "")); });
     EXPECT_FALSE(std::filesystem::exists(world.hostPath() / "ERROR.TXT"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ErrorHandlerTest, CallStackListsAtMostFiveFramesAndNoneWithoutALineNumber
         deep.callStack.push_back({"ROUTINE" + std::to_string(depth), depth * 10});
     }
     debug = true;
-    recoveryBlock([&] { raiseError(deep); });
+    recoveryBlock([&] { defError(deep); });
     const std::string log = errorLog();
     EXPECT_NE(log.find("Debugging ist an\r\n" + std::string(41, '-') +
                        "\r\nCallStack: \r\nROUTINE1 (Line: 10)\r\n"),
@@ -141,7 +141,7 @@ TEST_F(ErrorHandlerTest, CallStackListsAtMostFiveFramesAndNoneWithoutALineNumber
 
     ErrorInfo unknown = makeError(gencode::bound, "ohne Zeile");
     unknown.callStack = {{"ROUTINE", 0}};
-    recoveryBlock([&] { raiseError(unknown); });
+    recoveryBlock([&] { defError(unknown); });
     EXPECT_EQ(errorLog().find("CallStack: ", log.size()), std::string::npos);
 }
 
