@@ -154,6 +154,12 @@ inline constexpr int idYes = 6;
 inline constexpr int idNo = 7;
 } // namespace box
 
+// The lock keys of the keyboard that are switched on.
+struct KeyboardLocks {
+    bool numLock = false;
+    bool capsLock = false;
+};
+
 // What a blocking loop waits for when it has nothing to do.
 struct IdleContext {
     DialogWindow* modalDialog = nullptr; // the modal dialog whose loop waits, if any
@@ -177,6 +183,7 @@ class Backend {
                            unsigned type) = 0;
 
     virtual Dimension screenSize() const = 0;
+    virtual KeyboardLocks keyboardLocks() const = 0;
 
     // Handles input that waits in the native queue; true when it handled something.
     virtual bool pumpNative() = 0;

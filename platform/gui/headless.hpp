@@ -96,6 +96,7 @@ class HeadlessBackend : public Backend {
     ~HeadlessBackend() override;
 
     void setScreenSize(Dimension size) { screen_ = size; }
+    void setKeyboardLocks(KeyboardLocks locks) { locks_ = locks; }
     Operator& op() { return operator_; }
 
     std::unique_ptr<Peer> createShell(Peer* owner) override;
@@ -104,6 +105,7 @@ class HeadlessBackend : public Backend {
     int messageBox(Peer* owner, std::string_view caption, std::string_view text,
                    unsigned type) override;
     Dimension screenSize() const override { return screen_; }
+    KeyboardLocks keyboardLocks() const override { return locks_; }
     bool pumpNative() override { return false; }
     void idle(const IdleContext& context) override;
     void wake() override {}
@@ -115,6 +117,7 @@ class HeadlessBackend : public Backend {
     friend class HeadlessPeer;
     Operator& operator_;
     Dimension screen_{1024, 768};
+    KeyboardLocks locks_;
     Peer* focused_ = nullptr;
 };
 

@@ -21,6 +21,11 @@ class StatusBar {
     enum class Display { keyboardState, time, memory };
     void addDisplay(Display display);
     const std::vector<Display>& displays() const { return displays_; }
+    // What a display shows now: the lock keys that are on ("NUM", "CAPS"), the time of day on
+    // the installed clock, and the free memory as of the last refresh (empty before it).
+    std::string displayText(Display display) const;
+    // Keyboard state and time change by themselves: the window system asks for them again
+    // every second while one of them is shown. The memory display changes only here.
     void refreshMemoryDisplay();
     int memoryRefreshes() const { return memoryRefreshes_; }
 
@@ -31,6 +36,7 @@ class StatusBar {
     std::string message_;
     int messageKind_ = 0;
     std::vector<Display> displays_;
+    std::string memoryText_;
     int memoryRefreshes_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <stdexcept>
 
 namespace varo::platform::gui {
@@ -377,6 +378,38 @@ TEST_F(ToolkitTest, AChildWindowLivesInItsOwnersCanvasAndEndsWithIt) {
     EXPECT_EQ(native.top + native.height, shell.canvasArea().height);
     shell.endWindow();
     EXPECT_FALSE(child.exists());
+}
+
+TEST_F(ToolkitTest, TheStatusBarDisplaysShowLockKeysTimeAndMemoryAsOfTheLastRefresh) {
+    Shell shell;
+    shell.enableStatusBar(true);
+    StatusBar& bar = *shell.statusBar();
+    using Display = StatusBar::Display;
+
+    const struct {
+        KeyboardLocks locks;
+        const char* shown;
+    } lockCases[] = {{{false, false}, ""},
+                     {{true, false}, "NUM"},
+                     {{false, true}, "CAPS"},
+                     {{true, true}, "NUM CAPS"}};
+    for (const auto& lockCase : lockCases) {
+        gui.scope.backend().setKeyboardLocks(lockCase.locks);
+        EXPECT_EQ(bar.displayText(Display::keyboardState), lockCase.shown);
+    }
+
+    EXPECT_EQ(bar.displayText(Display::time), "08:00:00");
+    clock.advance(3661s);
+    EXPECT_EQ(bar.displayText(Display::time), "09:01:01");
+
+    EXPECT_EQ(bar.displayText(Display::memory), "");
+    bar.refreshMemoryDisplay();
+    const std::string memory = bar.displayText(Display::memory);
+    EXPECT_TRUE(std::regex_match(memory, std::regex(R"([1-9][0-9]{0,2}(\.[0-9]{3})* KB frei)")))
+        << memory;
+    // Only a refresh changes it; a new message does not.
+    shell.statusMessage(HyperLabel{"MESSAGE", "", "08:00:00 Hallo", ""}, 2);
+    EXPECT_EQ(bar.displayText(Display::memory), memory);
 }
 
 TEST_F(ToolkitTest, TheShellKeepsStatusBarAndTrayIcon) {

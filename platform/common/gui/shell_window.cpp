@@ -1,12 +1,23 @@
 #include "platform/gui/shell_window.hpp"
 
+#include "platform/clock.hpp"
 #include "platform/common/gui/dispatcher.hpp"
+#include "platform/system.hpp"
 
 #include <algorithm>
 
 namespace varo::platform::gui {
 
 namespace {
+// "1.234.567": thousands set apart by points, as German readers expect.
+std::string groupedThousands(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), 1, '.');
+    }
+    return digits;
+}
+
 // The style of an ordinary top-level window: caption, system menu, sizing frame, minimise
 // and maximise boxes.
 constexpr std::uint32_t overlappedWindow =
@@ -24,7 +35,26 @@ void StatusBar::addDisplay(Display display) {
     changed();
 }
 
+std::string StatusBar::displayText(Display display) const {
+    switch (display) {
+    case Display::keyboardState: {
+        const KeyboardLocks locks = backend().keyboardLocks();
+        std::string text = locks.numLock ? "NUM" : "";
+        if (locks.capsLock) {
+            text += text.empty() ? "CAPS" : " CAPS";
+        }
+        return text;
+    }
+    case Display::time:
+        return timeText();
+    case Display::memory:
+        return memoryText_;
+    }
+    return {};
+}
+
 void StatusBar::refreshMemoryDisplay() {
+    memoryText_ = groupedThousands(memoryStatistic(0) / 1024) + " KB frei";
     ++memoryRefreshes_;
     changed();
 }

@@ -159,6 +159,10 @@ Dimension Win32Backend::screenSize() const {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+KeyboardLocks Win32Backend::keyboardLocks() const {
+    return {(GetKeyState(VK_NUMLOCK) & 1) != 0, (GetKeyState(VK_CAPITAL) & 1) != 0};
+}
+
 bool Win32Backend::translate(MSG& message) {
     if (message.hwnd == nullptr) {
         return false;

@@ -28,6 +28,9 @@ inline bool routedToDispatch(UINT number) {
     return number == 0x44 || (number >= WM_APP && number <= 0xBFFF);
 }
 
+// The shell window's own timer that refreshes the status bar's keyboard and time displays.
+inline constexpr UINT_PTR statusDisplayTimer = 0x5642;
+
 class Win32Peer final : public Peer {
   public:
     enum class Kind { shell, dialog, childWindow, control };
@@ -96,6 +99,7 @@ class Win32Peer final : public Peer {
     std::optional<LRESULT> controlColours(HDC dc, HWND control);
     void paint();
     void layoutStatusBar();
+    void showStatusDisplays(bool changingOnly);
     int statusBarHeight() const;
     bool closeGreyed() const;
     void subclass();
@@ -112,6 +116,7 @@ class Win32Peer final : public Peer {
     HMENU menu_ = nullptr;
     HACCEL accelerator_ = nullptr;
     HWND statusBar_ = nullptr;
+    const StatusBar* statusModel_ = nullptr;
     HWND toolTips_ = nullptr;
     std::vector<int> trayIds_;
     HFONT font_ = nullptr;
@@ -133,6 +138,7 @@ class Win32Backend final : public Backend {
     int messageBox(Peer* owner, std::string_view caption, std::string_view text,
                    unsigned type) override;
     Dimension screenSize() const override;
+    KeyboardLocks keyboardLocks() const override;
     bool pumpNative() override;
     void idle(const IdleContext& context) override;
     void wake() override { SetEvent(wakeEvent_); }

@@ -304,8 +304,10 @@ void Win32Peer::setMenu(const Menu* menu) {
 }
 
 void Win32Peer::setStatusBar(const StatusBar* bar) {
+    statusModel_ = bar;
     if (bar == nullptr) {
         if (statusBar_ != nullptr) {
+            KillTimer(handle_, statusDisplayTimer);
             DestroyWindow(statusBar_);
             statusBar_ = nullptr;
             notify(Notification::Kind::resized);
@@ -317,49 +319,72 @@ void Win32Peer::setStatusBar(const StatusBar* bar) {
             CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0,
                             0, 0, 0, handle_, nullptr, nullptr, nullptr);
     }
-    // The message takes what the displays (keyboard state, time, memory) leave.
-    std::vector<std::string> texts{bar->message()};
-    for (const StatusBar::Display display : bar->displays()) {
-        switch (display) {
-        case StatusBar::Display::keyboardState:
-            texts.push_back((GetKeyState(VK_INSERT) & 1) != 0 ? "INS" : "OVR");
-            break;
-        case StatusBar::Display::time: {
-            char clock[16] = {};
-            GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, clock,
-                           sizeof clock);
-            texts.emplace_back(clock);
-            break;
-        }
-        case StatusBar::Display::memory: {
-            MEMORYSTATUSEX memory{};
-            memory.dwLength = sizeof memory;
-            GlobalMemoryStatusEx(&memory);
-            texts.push_back(std::to_string(memory.ullAvailPhys / 1024) + " KB");
-            break;
-        }
-        }
+    const auto& displays = bar->displays();
+    const bool changesByItself =
+        std::any_of(displays.begin(), displays.end(), [](StatusBar::Display display) {
+            return display != StatusBar::Display::memory;
+        });
+    if (changesByItself) {
+        SetTimer(handle_, statusDisplayTimer, 1000, nullptr);
+    } else {
+        KillTimer(handle_, statusDisplayTimer);
     }
     layoutStatusBar();
-    for (std::size_t part = 0; part < texts.size(); ++part) {
-        SendMessageA(statusBar_, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(texts[part].c_str()));
+    SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(bar->message().c_str()));
+    showStatusDisplays(false);
+}
+
+// The displays sit right of the message, in the order they were added.
+void Win32Peer::showStatusDisplays(bool changingOnly) {
+    const auto& displays = statusModel_->displays();
+    for (std::size_t index = 0; index < displays.size(); ++index) {
+        if (changingOnly && displays[index] == StatusBar::Display::memory) {
+            continue;
+        }
+        const std::string text = statusModel_->displayText(displays[index]);
+        SendMessageA(statusBar_, SB_SETTEXTA, index + 1, reinterpret_cast<LPARAM>(text.c_str()));
     }
 }
 
 void Win32Peer::layoutStatusBar() {
-    if (statusBar_ == nullptr) {
+    if (statusBar_ == nullptr || statusModel_ == nullptr) {
         return;
     }
     SendMessageA(statusBar_, WM_SIZE, 0, 0);
-    const auto parts = static_cast<int>(SendMessageA(statusBar_, SB_GETPARTS, 0, 0));
+    // Each display is as wide as the widest text it can show, so none is ever cut.
+    HDC dc = GetDC(statusBar_);
+    HGDIOBJ oldFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(statusBar_, WM_GETFONT, 0, 0)));
+    const auto widthOf = [dc](const char* widest) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, widest, lstrlenA(widest), &size);
+        constexpr int borders = 16;
+        return static_cast<int>(size.cx) + borders;
+    };
+    std::vector<int> widths;
+    for (const StatusBar::Display display : statusModel_->displays()) {
+        switch (display) {
+        case StatusBar::Display::keyboardState:
+            widths.push_back(widthOf("NUM CAPS"));
+            break;
+        case StatusBar::Display::time:
+            widths.push_back(widthOf("00:00:00"));
+            break;
+        case StatusBar::Display::memory:
+            widths.push_back(widthOf("99.999.999 KB frei"));
+            break;
+        }
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(statusBar_, dc);
     RECT client{};
     GetClientRect(handle_, &client);
-    constexpr int displayWidth = 90;
-    std::vector<int> edges;
-    const int displays = std::max(parts, 1) - 1;
-    for (int display = 0; display <= displays; ++display) {
-        edges.push_back(display == displays ? -1
-                                            : client.right - (displays - display) * displayWidth);
+    // The message takes what the displays leave; the last part reaches the right edge.
+    std::vector<int> edges(widths.size() + 1, -1);
+    int right = client.right;
+    for (std::size_t index = widths.size(); index > 0; --index) {
+        right -= widths[index - 1];
+        edges[index - 1] = right;
     }
     SendMessageA(statusBar_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
 }
@@ -564,6 +589,12 @@ std::optional<LRESULT> Win32Peer::handle(UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_PAINT:
         paint();
+        return 0;
+    case WM_TIMER:
+        if (wParam != statusDisplayTimer || statusModel_ == nullptr) {
+            return std::nullopt;
+        }
+        showStatusDisplays(true);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {

@@ -4,6 +4,7 @@
 #include "platform/gui/dialog_window.hpp"
 #include "platform/gui/shell_window.hpp"
 #include "tests/gui/test_module.hpp"
+#include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,91 @@ TEST_F(Win32BackendTest, TheShellHasItsMenuAcceleratorStatusBarAndTrayIcon) {
     EXPECT_EQ(shell->trayClicks, std::vector<int>{7});
     shell->endWindow();
     EXPECT_FALSE(IsWindow(window));
+}
+
+std::string statusPart(HWND status, int part) {
+    char text[128] = {};
+    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(Win32BackendTest, TheStatusBarShowsEachDisplayInAPartOfItsOwnAndKeepsTheClockGoing) {
+    test::ManualClock clock{LocalTime{Date::fromYmd(2010, 1, 17), 8, 0, 0, 0}};
+    test::ClockScope clockScope{clock};
+    Shell shell;
+    shell.enableStatusBar(true);
+    StatusBar& bar = *shell.statusBar();
+    bar.addDisplay(StatusBar::Display::keyboardState);
+    bar.addDisplay(StatusBar::Display::time);
+    bar.addDisplay(StatusBar::Display::memory);
+    bar.refreshMemoryDisplay();
+    bar.setMessage("Bereit", 0);
+    shell.show();
+    HWND status = FindWindowExA(hwndOf(shell), nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(status, nullptr);
+
+    ASSERT_EQ(SendMessageA(status, SB_GETPARTS, 0, 0), 4);
+    EXPECT_EQ(statusPart(status, 0), "Bereit");
+    EXPECT_EQ(statusPart(status, 1), bar.displayText(StatusBar::Display::keyboardState));
+    EXPECT_EQ(statusPart(status, 2), "08:00:00");
+    EXPECT_EQ(statusPart(status, 3), bar.displayText(StatusBar::Display::memory));
+    // The displays are wide enough for their texts.
+    HDC dc = GetDC(status);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
+    for (const int part : {2, 3}) {
+        const std::string text = statusPart(status, part);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        RECT rect{};
+        SendMessageA(status, SB_GETRECT, static_cast<WPARAM>(part),
+                     reinterpret_cast<LPARAM>(&rect));
+        EXPECT_GT(rect.right - rect.left, size.cx) << text;
+    }
+    ReleaseDC(status, dc);
+
+    // The clock goes on by itself; the message stays.
+    clock.advance(5s);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (statusPart(status, 2) != "08:00:05" && std::chrono::steady_clock::now() < deadline) {
+        processPendingEvents();
+        Sleep(20);
+    }
+    EXPECT_EQ(statusPart(status, 2), "08:00:05");
+    EXPECT_EQ(statusPart(status, 0), "Bereit");
+    shell.endWindow();
+}
+
+TEST_F(Win32BackendTest, AControlsToolTipIsANativeToolOfItsWindow) {
+    Form form;
+    form.show();
+    HWND dialog = hwndOf(form);
+    form.first->setToolTip("Zeit in Millissekunden ( 100 -9999 )");
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0) {
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(GetWindow(tips, GW_OWNER), dialog);
+    ASSERT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    char text[80] = {};
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageA(tips, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_STREQ(text, "Zeit in Millissekunden ( 100 -9999 )");
+    EXPECT_EQ(reinterpret_cast<HWND>(tool.uId), GetDlgItem(dialog, 101));
+
+    form.first->setToolTip("");
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST_F(Win32BackendTest, AChildWindowIsANativeChildOfItsOwnersCanvas) {
