@@ -379,9 +379,10 @@ void Win32Peer::layoutStatusBar() {
     ReleaseDC(statusBar_, dc);
     RECT client{};
     GetClientRect(handle_, &client);
-    // The message takes what the displays leave; the last part reaches the right edge.
+    // The message takes what the displays leave; the last part reaches the right edge, where
+    // the size grip takes its share.
     std::vector<int> edges(widths.size() + 1, -1);
-    int right = client.right;
+    int right = client.right - GetSystemMetrics(SM_CXVSCROLL);
     for (std::size_t index = widths.size(); index > 0; --index) {
         right -= widths[index - 1];
         edges[index - 1] = right;

@@ -317,7 +317,7 @@ TEST_F(Win32BackendTest, TheStatusBarShowsEachDisplayInAPartOfItsOwnAndKeepsTheC
     EXPECT_EQ(statusPart(status, 1), bar.displayText(StatusBar::Display::keyboardState));
     EXPECT_EQ(statusPart(status, 2), "08:00:00");
     EXPECT_EQ(statusPart(status, 3), bar.displayText(StatusBar::Display::memory));
-    // The displays are wide enough for their texts.
+    // The displays are wide enough for their texts, the last one beside the size grip.
     HDC dc = GetDC(status);
     SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0)));
     for (const int part : {2, 3}) {
@@ -327,7 +327,8 @@ TEST_F(Win32BackendTest, TheStatusBarShowsEachDisplayInAPartOfItsOwnAndKeepsTheC
         RECT rect{};
         SendMessageA(status, SB_GETRECT, static_cast<WPARAM>(part),
                      reinterpret_cast<LPARAM>(&rect));
-        EXPECT_GT(rect.right - rect.left, size.cx) << text;
+        const int grip = part == 3 ? GetSystemMetrics(SM_CXVSCROLL) : 0; // in the last part
+        EXPECT_GT(rect.right - rect.left - grip, size.cx) << text;
     }
     ReleaseDC(status, dc);
 
