@@ -14,9 +14,11 @@ namespace {
 
 constexpr const char* shellClassName = "SHELLWINDOW";
 
-// Native modal loops (message boxes) of this thread that run now: they pump the native queue
-// themselves, so ours leaves it to them.
+// Native modal loops of this thread that run now (message boxes, and the system's loops that
+// move or size a window or track its menu): they pump the native queue themselves, so ours
+// leaves it to them, and a thread timer runs our work meanwhile.
 thread_local int nativeModalLoops = 0;
+thread_local UINT_PTR portableWorkTimer = 0;
 
 std::runtime_error windowError(const std::string& what) {
     return std::runtime_error("window system: " + what + " failed (error " +
@@ -46,7 +48,7 @@ HWND handleOf(Peer* peer) {
     return peer != nullptr ? static_cast<Win32Peer*>(peer)->handle() : nullptr;
 }
 
-// While a native modal loop runs, a thread timer lets our own work go on: queued events,
+// While a native modal loop runs, the thread timer lets our own work go on: queued events,
 // timers and sends from other threads.
 void CALLBACK runPortableWork(HWND, UINT, UINT_PTR, DWORD) {
     guarded([] {
@@ -56,6 +58,19 @@ void CALLBACK runPortableWork(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 } // namespace
+
+void enterNativeModalLoop() {
+    if (nativeModalLoops++ == 0) {
+        portableWorkTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, runPortableWork);
+    }
+}
+
+void leaveNativeModalLoop() {
+    if (nativeModalLoops > 0 && --nativeModalLoops == 0) {
+        KillTimer(nullptr, portableWorkTimer);
+        portableWorkTimer = 0;
+    }
+}
 
 std::optional<LRESULT> guarded(const std::function<std::optional<LRESULT>()>& work) {
     try {
@@ -144,11 +159,9 @@ int Win32Backend::messageBox(Peer* owner, std::string_view caption, std::string_
                              unsigned type) {
     const std::string captionText(caption);
     const std::string bodyText(text);
-    ++nativeModalLoops;
-    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, runPortableWork);
+    enterNativeModalLoop();
     const int answer = MessageBoxA(handleOf(owner), bodyText.c_str(), captionText.c_str(), type);
-    KillTimer(nullptr, timer);
-    --nativeModalLoops;
+    leaveNativeModalLoop();
     if (answer <= 0) {
         throw windowError("showing a message box");
     }

@@ -125,6 +125,7 @@ class Win32Peer final : public Peer {
     COLORREF backgroundColour_ = 0;
     bool dialogKeys_ = false;
     HDC paintDc_ = nullptr;
+    int systemLoops_ = 0; // the system's move, size or menu loops on this window that run now
 };
 
 class Win32Backend final : public Backend {
@@ -170,6 +171,11 @@ LRESULT CALLBACK shellProcedure(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK dialogProcedure(HWND, UINT, WPARAM, LPARAM);
 // Runs a window procedure's work; an exception is handed to the loop, and the message then
 // counts as handled with the result 0.
+// A native modal loop begins or ends on this thread; while one runs, the toolkit's timers,
+// queued events and sends are handled from a thread timer.
+void enterNativeModalLoop();
+void leaveNativeModalLoop();
+
 std::optional<LRESULT> guarded(const std::function<std::optional<LRESULT>()>& work);
 
 } // namespace varo::platform::gui::win32

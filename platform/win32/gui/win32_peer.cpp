@@ -41,6 +41,10 @@ Win32Peer::Win32Peer(Kind kind, HWND handle, Win32Peer* parent, ControlKind cont
 
 Win32Peer::~Win32Peer() {
     *alive_ = false;
+    // A window that ends inside the system's loop gets no message that the loop has ended.
+    for (; systemLoops_ > 0; --systemLoops_) {
+        leaveNativeModalLoop();
+    }
     RemovePropA(handle_, peerProperty);
     if (kind_ == Kind::control) {
         // The control ends with its window; it keeps its own procedure until then.
@@ -576,6 +580,18 @@ std::optional<LRESULT> Win32Peer::handle(UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         notify(Notification::Kind::closeRequested);
         return 0;
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        ++systemLoops_; // the system moves, sizes or tracks in a loop of its own
+        enterNativeModalLoop();
+        return std::nullopt;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        if (systemLoops_ > 0) {
+            --systemLoops_;
+            leaveNativeModalLoop();
+        }
+        return std::nullopt;
     case WM_MOVE:
         notify(Notification::Kind::moved);
         return 0;

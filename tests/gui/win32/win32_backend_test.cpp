@@ -377,6 +377,47 @@ TEST_F(Win32BackendTest, AControlsToolTipIsANativeToolOfItsWindow) {
     EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
+TEST_F(Win32BackendTest, TimersGoOnWhileTheSystemMovesTheWindowOrTracksItsMenu) {
+    const std::pair<UINT, UINT> systemLoops[] = {{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE},
+                                                 {WM_ENTERMENULOOP, WM_EXITMENULOOP}};
+    for (const auto& [enter, leave] : systemLoops) {
+        Shell shell;
+        shell.show();
+        int ticks = 0;
+        shell.onTimer = [&] { ++ticks; };
+        shell.registerTimer(0.05);
+        HWND window = hwndOf(shell);
+        SendMessageA(window, enter, 0, 0);
+        // The system's own loop dispatches the messages; ours does not run meanwhile.
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (ticks < 2 && std::chrono::steady_clock::now() < until) {
+            MSG message{};
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+                DispatchMessageA(&message);
+            } else {
+                Sleep(5);
+            }
+        }
+        SendMessageA(window, leave, 0, 0);
+        EXPECT_GE(ticks, 2) << "system loop entered by message " << enter;
+        shell.registerTimer(0);
+        shell.endWindow();
+    }
+    // A window that ends inside the system's loop does not leave ours waiting for that loop.
+    {
+        Shell shell;
+        shell.show();
+        SendMessageA(hwndOf(shell), WM_ENTERSIZEMOVE, 0, 0);
+        shell.endWindow();
+    }
+    Shell shell;
+    shell.show();
+    PostMessageA(hwndOf(shell), WM_COMMAND, MAKEWPARAM(201, 0), 0);
+    processPendingEvents();
+    EXPECT_EQ(shell.commands, std::vector<int>{201});
+    shell.endWindow();
+}
+
 TEST_F(Win32BackendTest, AChildWindowIsANativeChildOfItsOwnersCanvas) {
     auto shell = std::make_shared<Shell>();
     DataWindow child(*shell, "Child");
