@@ -99,6 +99,7 @@ class Win32Peer final : public Peer {
     std::optional<LRESULT> controlColours(HDC dc, HWND control);
     void paint();
     void layoutStatusBar();
+    void addTrayIcons();
     void showStatusDisplays(bool changingOnly);
     int statusBarHeight() const;
     bool closeGreyed() const;
@@ -118,7 +119,7 @@ class Win32Peer final : public Peer {
     HWND statusBar_ = nullptr;
     const StatusBar* statusModel_ = nullptr;
     HWND toolTips_ = nullptr;
-    std::vector<int> trayIds_;
+    std::vector<TrayIcon> trayIcons_;
     HFONT font_ = nullptr;
     std::optional<COLORREF> textColour_;
     HBRUSH background_ = nullptr;

@@ -395,17 +395,21 @@ void Win32Peer::layoutStatusBar() {
 }
 
 void Win32Peer::setTrayIcons(const std::vector<TrayIcon>& icons) {
-    // Without a notification area (no shell running) the program simply shows no tray icon,
-    // as on Windows.
-    for (const int id : trayIds_) {
+    for (const TrayIcon& icon : trayIcons_) {
         NOTIFYICONDATAA data{};
         data.cbSize = sizeof data;
         data.hWnd = handle_;
-        data.uID = static_cast<UINT>(id);
+        data.uID = static_cast<UINT>(icon.id);
         Shell_NotifyIconA(NIM_DELETE, &data);
     }
-    trayIds_.clear();
-    for (const TrayIcon& icon : icons) {
+    trayIcons_ = icons;
+    addTrayIcons();
+}
+
+// Without a notification area (no shell running) the program simply shows no tray icon, as on
+// Windows; when the shell starts (again) it asks for the icons anew.
+void Win32Peer::addTrayIcons() {
+    for (const TrayIcon& icon : trayIcons_) {
         NOTIFYICONDATAA data{};
         data.cbSize = sizeof data;
         data.hWnd = handle_;
@@ -415,7 +419,6 @@ void Win32Peer::setTrayIcons(const std::vector<TrayIcon>& icons) {
         data.hIcon = icon.icon != nullptr ? iconOf(*icon.icon) : nullptr;
         lstrcpynA(data.szTip, icon.tip.c_str(), sizeof data.szTip);
         Shell_NotifyIconA(NIM_ADD, &data);
-        trayIds_.push_back(icon.id);
     }
 }
 
@@ -554,6 +557,11 @@ std::optional<LRESULT> Win32Peer::handle(UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         return client_->peerMessage(Message{message, wParam, lParam});
+    }
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    if (message == taskbarCreated && kind_ == Kind::shell) {
+        addTrayIcons(); // a restarted shell shows none of the icons it had
+        return 0;
     }
     const auto position = [lParam] {
         return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
