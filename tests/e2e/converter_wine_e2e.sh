@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End to end under Wine: wvaroserial.exe AUTOSTART reads telegrams from a pseudo-terminal mapped to
-# COM2 and pokes them to the DDE stand-in of the main program, which records them. Runs in a
-# prefix of its own: the converter pokes the fixed service "Varo", so its stand-in must not meet
-# those of the other Wine tests in one wineserver.
+# COM2 and pokes them to the DDE stand-in of the main program, which records them; a second
+# instance ends silently; without a server the packets are logged and forwarding resumes when the
+# server comes back; the end of the Windows session ends the converter in order. Runs in a prefix
+# of its own: the converter pokes the fixed service "Varo", so its stand-in must not meet those
+# of the other Wine tests in one wineserver.
 # usage: converter_wine_e2e.sh <source dir> <build dir> <modem shim.so>
 set -euo pipefail
 SOURCE=$1
@@ -65,30 +67,85 @@ ln -sfn "$port" "$PREFIX/dosdevices/com2"
 exec 3<>"$WORK/decoder"
 send() { printf '%s\r' "$1" >&3; }
 
-wine "$BUILD/tools/varo-dde-standin.exe" --record "$(windows_path "$POKES")" \
-    >"$WORK/standin.out" 2>&1 &
-STANDIN_PID=$!
-world_wait_for "$WORK/standin.out" "serving DDE service Varo" 30 || fail "the stand-in did not start"
+start_standin() {
+    wine "$BUILD/tools/varo-dde-standin.exe" --record "$(windows_path "$POKES")" \
+        >"$WORK/standin.out" 2>&1 &
+    STANDIN_PID=$!
+    world_wait_for "$WORK/standin.out" "serving DDE service Varo" 30
+}
+# wait_end PID [SECONDS]: waits until the process has ended; its exit code in STATUS.
+wait_end() {
+    local pid=$1 seconds=${2:-20}
+    for _ in $(seq $((seconds * 20))); do
+        if [ ! -e "/proc/$pid" ] || grep -q '^[0-9]* (.*) Z' "/proc/$pid/stat" 2>/dev/null; then
+            STATUS=0
+            wait "$pid" || STATUS=$?
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+expect_pokes() { # the pokes, in order, as "<item> <value>" lines
+    local expected=$1 actual
+    for _ in $(seq 200); do
+        actual=$(grep -a ' Scanner ' "$POKES" 2>/dev/null | tr -d '\r' | cut -d' ' -f3- || true)
+        [ "$actual" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    fail "pokes were '$actual', expected '$expected'"
+}
 
+start_standin || fail "the stand-in did not start"
+
+# The converter is a windowed program: what it writes to standard output arrives here only
+# because Wine hands a program its Unix descriptors as standard handles.
 (cd "$SUITE" && LD_PRELOAD="$SHIM" exec wine "$BUILD/serial/wvaroserial.exe" AUTOSTART) \
     >"$WORK/converter.out" 2>&1 &
 CONVERTER_PID=$!
-world_wait_for "$LOG" "L O G I N   (Start Varo-Serial)" 30 || fail "no login line"
-sleep 1.5 # the converter window opens the port half a second after the login
+world_wait_for "$LOG" "L O G I N   (Start Varo-Serial) 1.0-17.01.10-Build001" 30 ||
+    fail "no login line"
 
+# A second instance finds the first one's window and ends without a word.
+(cd "$SUITE" && timeout 30 wine "$BUILD/serial/wvaroserial.exe") \
+    >"$WORK/second.out" 2>"$WORK/second.err" || fail "the second instance did not end by itself"
+[ "$(grep -a -c 'L O G I N' "$LOG")" -eq 1 ] || fail "the second instance logged in"
+[ ! -s "$WORK/second.out" ] || fail "the second instance said something"
+
+sleep 1.5 # the converter window opens the port half a second after the login
 send 12345671
 send 12345671
 send '$42'
+send '$'
 send 7654321
-expected=$'Data 12345671\nCommand 42\nData 7654321'
-for _ in $(seq 200); do
-    actual=$(grep -a ' Scanner ' "$POKES" 2>/dev/null | tr -d '\r' | cut -d' ' -f3- || true)
-    [ "$actual" = "$expected" ] && break
-    sleep 0.05
-done
-[ "$actual" = "$expected" ] || fail "pokes were '$actual', expected '$expected'"
-for line in 'Scan-OK:[12345671]' 'Scan-OK:[$42]' 'Scan-OK:[7654321]'; do
+expect_pokes $'Data 12345671\nCommand 42\nCommand \nData 7654321'
+# Sixteen characters make the packet faulty; the rest of the line up to its CR is a packet.
+send 12345678901234567
+world_wait_for "$LOG" "FEHLER - BUFFER=" || fail "the over-long line was not reported"
+expect_pokes $'Data 12345671\nCommand 42\nCommand \nData 7654321\nData 7'
+for line in 'Scan-OK:[12345671]' 'Scan-OK:[$42]' 'Scan-OK:[7654321]' 'Scan-OK:[7]'; do
     grep -a -q -F "$line" "$LOG" || fail "no line $line"
 done
 [ "$(grep -a -c -F 'Scan-OK:[12345671]' "$LOG")" -eq 1 ] || fail "the duplicate was logged as new"
+
+# Without the main program the packet is logged, and forwarding resumes when it comes back. The
+# stand-in empties its record when it listens again, so 111 may not show up there later.
+kill "$STANDIN_PID"
+wait_end "$STANDIN_PID" || fail "the stand-in did not end"
+STANDIN_PID=
+send 111
+world_wait_for "$LOG" "Scan-OK:[111]" || fail "no Scan-OK line without server"
+world_wait_for "$WORK/converter.out" "no Server" || fail "no 'no Server' line"
+start_standin || fail "the stand-in did not come back"
+send 222
+expect_pokes 'Data 222'
+
+# The end of the Windows session: the converter ends in order before it answers WM_ENDSESSION.
+# Wine then ends the process with exit code 0 in any case, so the logout line is what shows it.
+timeout 30 wineboot --end-session >"$WORK/wineboot.out" 2>&1 || fail "wineboot --end-session failed"
+wait_end "$CONVERTER_PID" || fail "the converter did not end with the session"
+CONVERTER_PID=
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS at the end of the session"
+tail -n 1 "$LOG" | grep -a -q "L O G O U T (Ende von Varo-Serial) 1.0-17.01.10-Build001" ||
+    fail "no logout line"
 echo "converter end to end under Wine: passed"
