@@ -3,6 +3,7 @@
 #include "shared/data_win.hpp"
 #include "shared/program_windows.hpp"
 #include "shared/window_geometry.hpp"
+#include "tests/shared/command_shell.hpp"
 #include "tests/shared/window_test_module.hpp"
 #include "tests/support/headless_gui.hpp"
 #include "tests/support/scratch_subkey.hpp"
@@ -15,13 +16,7 @@ namespace {
 
 namespace user = gui::headless::user;
 
-class Shell : public gui::ShellWindow {
-  public:
-    void menuCommand(const gui::MenuCommandEvent* event, std::optional<gui::Point> point) override {
-        commands.emplace_back(event ? event->itemId : 0, point);
-    }
-    std::vector<std::pair<int, std::optional<gui::Point>>> commands;
-};
+using Shell = CommandShell;
 
 class Form : public DataWin {
   public:

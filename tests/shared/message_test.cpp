@@ -5,6 +5,7 @@
 #include "shared/msg_win.hpp"
 #include "shared/program_windows.hpp"
 #include "shared/window_geometry.hpp"
+#include "tests/shared/command_shell.hpp"
 #include "tests/support/headless_gui.hpp"
 #include "tests/support/scratch_subkey.hpp"
 #include "tests/support/test_support.hpp"
@@ -20,13 +21,7 @@ using platform::LocalTime;
 namespace box = gui::box;
 namespace user = gui::headless::user;
 
-class Shell : public gui::ShellWindow {
-  public:
-    void menuCommand(const gui::MenuCommandEvent* event, std::optional<gui::Point> point) override {
-        commands.emplace_back(event ? event->itemId : 0, point);
-    }
-    std::vector<std::pair<int, std::optional<gui::Point>>> commands;
-};
+using Shell = CommandShell;
 
 class MessageTest : public ::testing::Test {
   protected:
