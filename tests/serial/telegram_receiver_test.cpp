@@ -20,29 +20,16 @@ platform::LocalTime at(int hour, int minute, int second, int hundredths = 0, int
     return {platform::Date::fromYmd(2010, 1, day), hour, minute, second, hundredths};
 }
 
-class TelegramReceiverTest : public ::testing::Test {
+class TelegramReceiverTest : public ::testing::Test, protected test::RecordingReceiver {
   protected:
     void feed(std::string_view bytes) {
         for (const char c : bytes) {
             receiver.process(std::string_view(&c, 1));
         }
     }
-    // The packets waiting in the ring, taken out as the converter window's timer takes them.
-    Lines taken() {
-        Lines packets;
-        while (!ring.empty()) {
-            packets.push_back(ring.take());
-        }
-        return packets;
-    }
 
     test::ManualClock clock{at(10, 0, 0)};
     test::ClockScope clockScope{clock};
-    ReceiveRing ring;
-    RecordingReport report;
-    std::int32_t nTimeout = 1000;
-    bool lDebug = false;
-    TelegramReceiver receiver{ring, report, nTimeout, lDebug};
 };
 
 TEST_F(TelegramReceiverTest, PacketsAreCutAtCarriageReturnsWithLineFeedsDropped) {

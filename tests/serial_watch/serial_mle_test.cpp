@@ -26,7 +26,7 @@ using Lines = std::vector<std::string>;
 namespace gui = platform::gui;
 namespace comm = platform::comm;
 
-class SerialMleTest : public ::testing::Test {
+class SerialMleTest : public ::testing::Test, protected test::RecordingReceiver {
   protected:
     void SetUp() override {
         ASSERT_TRUE(mle.device().open("Com2"));
@@ -35,22 +35,9 @@ class SerialMleTest : public ::testing::Test {
     }
     void TearDown() override { window.endWindow(); }
 
-    Lines taken() {
-        Lines packets;
-        while (!ring.empty()) {
-            packets.push_back(ring.take());
-        }
-        return packets;
-    }
-
     test::ScratchWorld world;
     test::HeadlessGui gui{test::receivingModule()};
     std::shared_ptr<test::FakeLine> line = std::make_shared<test::FakeLine>();
-    ReceiveRing ring;
-    RecordingReport report;
-    std::int32_t nTimeout = 1000;
-    bool lDebug = false;
-    TelegramReceiver receiver{ring, report, nTimeout, lDebug};
     test::ReceivingWindow window;
     SerialMle& mle = window.bind<SerialMle>(116, "COMMEDIT", &receiver, test::fakeOpener(line));
 };
@@ -101,13 +88,9 @@ TEST(SerialMleLifetime, DestroyingTheWindowWhileWatchingStopsTheThreadAndClosesT
     test::ScratchWorld world;
     test::HeadlessGui gui{test::receivingModule()};
     auto line = std::make_shared<test::FakeLine>();
-    ReceiveRing ring;
-    RecordingReport report;
-    std::int32_t nTimeout = 1000;
-    bool lDebug = false;
-    TelegramReceiver receiver{ring, report, nTimeout, lDebug};
+    test::RecordingReceiver parts;
     auto window = std::make_unique<test::ReceivingWindow>();
-    auto& mle = window->bind<SerialMle>(116, "COMMEDIT", &receiver, test::fakeOpener(line));
+    auto& mle = window->bind<SerialMle>(116, "COMMEDIT", &parts.receiver, test::fakeOpener(line));
     ASSERT_TRUE(mle.device().open("Com2"));
     ASSERT_TRUE(mle.device().enableEvents(comm::evRxChar));
     ASSERT_TRUE(line->waitForWaiter());

@@ -112,7 +112,7 @@ TEST_F(SerialOnALine, APortThatIsHeldOrMissingCannotBeOpened) {
 // packets in the ring. The receiving control reads everything that arrives while it handles one
 // notification, so a flood can fill the ring before the converter window's timer (here the
 // loop that takes packets out between notifications) gets its turn.
-class EndToEnd : public SerialOnALine {
+class EndToEnd : public SerialOnALine, protected test::RecordingReceiver {
   protected:
     void SetUp() override {
         SerialOnALine::SetUp();
@@ -170,11 +170,6 @@ class EndToEnd : public SerialOnALine {
     }
 
     static constexpr int telegrams = 5000;
-    ReceiveRing ring;
-    RecordingReport report;
-    std::int32_t nTimeout = 1000;
-    bool lDebug = false;
-    TelegramReceiver receiver{ring, report, nTimeout, lDebug};
     test::ReceivingWindow window;
     SerialMle& mle = window.bind<SerialMle>(116, "COMMEDIT", &receiver);
     Lines sent;
