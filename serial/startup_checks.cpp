@@ -7,6 +7,7 @@
 #include "shared/message.hpp"
 #include "shared/program_windows.hpp"
 #include "shared/runtime_error.hpp"
+#include "shared/start_up_files.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,10 @@ namespace varo::serial {
 
 namespace {
 
+using shared::testFileWorks;
+using shared::withBackslash;
+using shared::withoutOneBackslash;
+
 constexpr std::string_view directories = "Directories";
 // The runtime's own section of WIN.INI, where its browser reads its defaults.
 constexpr std::string_view runtimeSection = "Varo-Runtime";
@@ -22,20 +27,6 @@ constexpr std::string_view runtimeSection = "Varo-Runtime";
 // The converter's subkey of the settings store.
 const std::string& subkey() {
     return shared::programWindows().settingsSubkey;
-}
-
-std::string withBackslash(std::string directory) {
-    if (!directory.ends_with('\\')) {
-        directory += '\\';
-    }
-    return directory;
-}
-
-std::string withoutOneBackslash(std::string directory) {
-    if (directory.ends_with('\\')) {
-        directory.pop_back();
-    }
-    return directory;
 }
 
 // A stored text, trailing blanks cut; an empty one is replaced in the store by the current value.
@@ -56,12 +47,6 @@ void loadNumber(std::string_view name, int& value, int defaultValue) {
     } else {
         value = stored;
     }
-}
-
-// Creates an empty TEST file in the directory; true when it is then there.
-bool testFileWorks(const std::string& directory) {
-    platform::File::create(directory + "TEST").close();
-    return platform::fileExists(directory + "TEST");
 }
 
 } // namespace
@@ -116,24 +101,8 @@ void loadSwitches(ConverterValues& values) {
 }
 
 bool locateSuiteIni(ConverterValues& values) {
-    shared::WinIniFileSpec winIni;
-    std::string suiteDirectory;
-    bool foundThroughWinIni = false;
-    if (!platform::fileLookup("VARO.INI")) {
-        suiteDirectory = winIni.getStringUpper("VARO", "Directory");
-        if (!suiteDirectory.empty()) {
-            suiteDirectory = withoutOneBackslash(suiteDirectory);
-            platform::setSearchPath(suiteDirectory);
-            platform::setDefaultDirectory(suiteDirectory);
-            platform::setCurrentDirectory(suiteDirectory);
-            foundThroughWinIni = true;
-        } else {
-            winIni.writeString("VARO", "Directory",
-                               std::string{platform::currentDrive(), ':', '\\'} +
-                                   platform::currentDirectory());
-        }
-    }
-    if (!platform::fileLookup("VARO.INI")) {
+    const shared::SuiteIniLookup lookup = shared::lookUpSuiteIni();
+    if (!lookup.found) {
         shared::nachricht("VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !");
         return false;
     }
@@ -147,7 +116,7 @@ bool locateSuiteIni(ConverterValues& values) {
         platform::setDefaultDirectory(dataDirectory);
     } else {
         values.oSuiteIni->writeString(directories, "DBFDirectory", platform::programDirectory());
-        dataDirectory = foundThroughWinIni ? suiteDirectory : "";
+        dataDirectory = lookup.suiteDirectory;
     }
     shared::logFile1("DOSPARAMETER Benutze VARO.INI in " + dataDirectory);
     return true;

@@ -53,7 +53,11 @@ bool logFile(std::string_view text) {
 }
 
 bool logFile1(std::string_view text) {
-    append("LOG.TXT", stamp() + ">?\?\?< | " + std::string(text));
+    return logStationLine("LOG.TXT", "???", text);
+}
+
+bool logStationLine(std::string_view fileName, std::string_view station, std::string_view text) {
+    append(fileName, stamp() + ">" + std::string(station) + "< | " + std::string(text));
     return true;
 }
 

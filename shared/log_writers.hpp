@@ -45,4 +45,8 @@ bool logFile(std::string_view text);
 // not touched. Always true.
 bool logFile1(std::string_view text);
 
+// Appends the station line "date | time | >station< | text" to the file of that name in
+// cLogDir. Always true.
+bool logStationLine(std::string_view fileName, std::string_view station, std::string_view text);
+
 } // namespace varo::shared
