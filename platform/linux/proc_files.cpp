@@ -1,8 +1,12 @@
 #include "platform/linux/proc_files.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varo::platform::linux_host {
 
@@ -49,6 +53,39 @@ std::optional<std::uint64_t> procKilobytes(const char* file, std::string_view na
         }
     }
     return std::nullopt;
+}
+
+bool userHasOpenFilesBelow(const std::filesystem::path& directory) {
+    namespace fs = std::filesystem;
+    const uid_t user = ::getuid();
+    std::error_code error;
+    for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+         process.increment(error)) {
+        const std::string name = process->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                         [](unsigned char c) { return std::isdigit(c) != 0; })) {
+            continue;
+        }
+        struct stat owner {};
+        if (::stat(process->path().c_str(), &owner) != 0 || owner.st_uid != user) {
+            continue;
+        }
+        std::error_code fdError;
+        for (fs::directory_iterator fd(process->path() / "fd", fdError); !fdError && fd != end;
+             fd.increment(fdError)) {
+            std::error_code linkError;
+            const fs::path file = fs::read_symlink(fd->path(), linkError);
+            if (linkError) {
+                continue;
+            }
+            const auto [dirEnd, fileEnd] =
+                std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
+            if (dirEnd == directory.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace varo::platform::linux_host

@@ -1,6 +1,7 @@
 #pragma once
 // Readings from /proc that several parts of the Linux layer need.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -14,5 +15,9 @@ std::optional<std::uint64_t> processStartTime(pid_t pid);
 
 // The value of a "Name:   1234 kB" line of a /proc file (meminfo, self/status) in bytes.
 std::optional<std::uint64_t> procKilobytes(const char* file, std::string_view name);
+
+// True when a process of this user holds a file open at or below the directory (a canonical
+// host path), this process included. Processes whose open files cannot be read do not count.
+bool userHasOpenFilesBelow(const std::filesystem::path& directory);
 
 } // namespace varo::platform::linux_host

@@ -1,0 +1,153 @@
+#include "platform/network_drive.hpp"
+
+#include "platform/linux/proc_files.hpp"
+#include "platform/linux/windows_root.hpp"
+#include "platform/text.hpp"
+
+#include <cctype>
+#include <filesystem>
+#include <optional>
+
+namespace varo::platform::network {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> driveLink(std::string_view drive) {
+    if (drive.size() != 2 || drive[1] != ':' ||
+        std::isalpha(static_cast<unsigned char>(drive[0])) == 0) {
+        return std::nullopt;
+    }
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0])));
+    return linux_host::windowsRoot() / "dosdevices" / std::string{letter, ':'};
+}
+
+fs::path uncDirectory() {
+    std::error_code error;
+    return fs::absolute(linux_host::windowsRoot() / "unc", error).lexically_normal();
+}
+
+std::string ansi(const fs::path& name) {
+    return utf8ToAnsi(name.string());
+}
+
+std::string remoteNameOf(const fs::path& server, const fs::path& share) {
+    return "\\\\" + ansi(server) + "\\" + ansi(share);
+}
+
+// The entry of a directory that a name means without regard to case (the exact one first).
+std::optional<fs::path> entryNamed(const fs::path& directory, std::string_view name) {
+    std::error_code error;
+    if (fs::exists(directory / ansiToUtf8(name), error)) {
+        return directory / ansiToUtf8(name);
+    }
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        if (equalsIgnoreCase(ansi(it->path().filename()), name)) {
+            return it->path();
+        }
+    }
+    return std::nullopt;
+}
+
+// The share ("\\SERVER\SHARE") whose folder the link's target is: by the target's path below
+// unc/, else by being the same directory as a share's folder.
+std::optional<std::string> shareOfTarget(const fs::path& target) {
+    const fs::path unc = uncDirectory();
+    const fs::path below = target.lexically_relative(unc);
+    if (!below.empty() && std::distance(below.begin(), below.end()) == 2 &&
+        *below.begin() != "..") {
+        return remoteNameOf(*below.begin(), *std::next(below.begin()));
+    }
+    std::error_code error;
+    for (fs::directory_iterator server(unc, error), end; !error && server != end;
+         server.increment(error)) {
+        std::error_code shareError;
+        for (fs::directory_iterator share(server->path(), shareError); !shareError && share != end;
+             share.increment(shareError)) {
+            std::error_code same;
+            if (fs::equivalent(share->path(), target, same)) {
+                return remoteNameOf(server->path().filename(), share->path().filename());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Where a drive link points, absolute; nothing when the letter has no link.
+std::optional<fs::path> linkTarget(const fs::path& link) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(link, error))) {
+        return std::nullopt;
+    }
+    const fs::path target = fs::read_symlink(link, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return (link.parent_path() / target).lexically_normal();
+}
+
+} // namespace
+
+unsigned queryConnection(std::string_view drive, std::string& remoteName) {
+    remoteName.clear();
+    const auto link = driveLink(drive);
+    if (!link) {
+        return neterror::badDevice;
+    }
+    const auto target = linkTarget(*link);
+    if (!target) {
+        return neterror::notConnected;
+    }
+    remoteName = shareOfTarget(*target).value_or(ansi(*target));
+    return 0;
+}
+
+unsigned addConnection(std::string_view drive, std::string_view remoteName) {
+    const auto link = driveLink(drive);
+    if (!link) {
+        return neterror::badDevice;
+    }
+    if (!remoteName.starts_with("\\\\")) {
+        return neterror::badNetName;
+    }
+    const std::string_view names = remoteName.substr(2);
+    const auto separator = names.find('\\');
+    if (separator == std::string_view::npos || separator == 0 || separator + 1 == names.size() ||
+        names.find('\\', separator + 1) != std::string_view::npos) {
+        return neterror::badNetName;
+    }
+    const auto server = entryNamed(uncDirectory(), names.substr(0, separator));
+    const auto share = server ? entryNamed(*server, names.substr(separator + 1)) : std::nullopt;
+    std::error_code error;
+    if (!share || !fs::is_directory(*share, error)) {
+        return neterror::badNetName;
+    }
+    if (fs::symlink_status(*link, error).type() != fs::file_type::not_found) {
+        return neterror::alreadyAssigned;
+    }
+    const fs::path target = fs::path("..") / "unc" / server->filename() / share->filename();
+    fs::create_directory_symlink(target, *link, error);
+    return error ? neterror::accessDenied : 0;
+}
+
+unsigned cancelConnection(std::string_view drive, bool force) {
+    const auto link = driveLink(drive);
+    if (!link) {
+        return neterror::badDevice;
+    }
+    const auto target = linkTarget(*link);
+    if (!target || !shareOfTarget(*target)) {
+        return neterror::notConnected;
+    }
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(*target, error);
+    if (!force && !error && linux_host::userHasOpenFilesBelow(folder)) {
+        return neterror::openFiles;
+    }
+    fs::remove(*link, error);
+    return error ? neterror::accessDenied : 0;
+}
+
+} // namespace varo::platform::network
