@@ -5,10 +5,20 @@
 
 namespace varo::resources {
 
+namespace {
+
+// The shell window's menu bar: the one item "&Beenden", without a popup.
+platform::gui::MenuTemplate hauptMenu() {
+    return {"HAUPTMENU", {{12796, "&Beenden"}}};
+}
+
+} // namespace
+
 const platform::gui::ResourceModule& starterResources() {
     static const platform::gui::ResourceModule module = [] {
         platform::gui::ResourceModule resources;
         resources.dialogs = {starterMessageWindow()};
+        resources.menus = {hauptMenu()};
         resources.images = {varoIcon(), varoIconSm(), lockedBitmap(), toolbarBitmap()};
         return resources;
     }();

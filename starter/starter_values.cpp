@@ -1,0 +1,16 @@
+#include "starter/starter_values.hpp"
+
+#include "shared/log_writers.hpp"
+
+namespace varo::starter {
+
+StarterValues& starter() {
+    static StarterValues values;
+    return values;
+}
+
+std::string& cLogDir() {
+    return shared::logState().cLogDir;
+}
+
+} // namespace varo::starter
