@@ -29,16 +29,22 @@ std::string_view requested(std::string_view name) {
     return trimBlanks(cString(name));
 }
 
+struct SplitLine {
+    std::string_view text;
+    std::string_view end; // CR LF, LF, CR, or empty for a last line without one
+};
+
 // Splits at CR LF, LF or CR; a final line end does not start another line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+std::vector<SplitLine> splitLines(std::string_view text) {
+    std::vector<SplitLine> lines;
     while (!text.empty()) {
         const auto end = text.find_first_of("\r\n");
-        lines.push_back(text.substr(0, end));
         if (end == std::string_view::npos) {
+            lines.push_back({text, {}});
             break;
         }
         const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        lines.push_back({text.substr(0, end), text.substr(end, crLf ? 2 : 1)});
         text.remove_prefix(end + (crLf ? 2 : 1));
     }
     return lines;
@@ -69,7 +75,9 @@ IniDocument::Line IniDocument::classify(std::string bytes, std::string_view text
 }
 
 IniDocument::Line IniDocument::makeLine(const std::string& text) const {
-    return classify(utf8_ ? ansiToUtf8(text) : text, text);
+    Line line = classify(utf8_ ? ansiToUtf8(text) : text, text);
+    line.end = lineEnd_;
+    return line;
 }
 
 IniDocument IniDocument::parse(std::string_view bytes) {
@@ -78,18 +86,25 @@ IniDocument IniDocument::parse(std::string_view bytes) {
         document.utf8_ = true;
         bytes.remove_prefix(utf8Mark.size());
     }
-    for (const std::string_view line : splitLines(bytes)) {
-        document.lines_.push_back(
-            classify(std::string(line), document.utf8_ ? utf8ToAnsi(line) : std::string(line)));
+    const auto lines = splitLines(bytes);
+    for (const auto& [text, end] : lines) {
+        Line& line = document.lines_.emplace_back(
+            classify(std::string(text), document.utf8_ ? utf8ToAnsi(text) : std::string(text)));
+        line.end = end;
+    }
+    if (!lines.empty() && !lines.front().end.empty()) {
+        document.lineEnd_ = lines.front().end;
     }
     return document;
 }
 
 std::string IniDocument::serialize() const {
     std::string bytes = utf8_ ? std::string(utf8Mark) : std::string();
-    for (const Line& line : lines_) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
         bytes += line.bytes;
-        bytes += "\r\n";
+        // A last line without a line end stays so; any other line needs one.
+        bytes += line.end.empty() && i + 1 < lines_.size() ? lineEnd_ : line.end;
     }
     return bytes;
 }
@@ -183,7 +198,9 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
         if (lines_[*line].value == newValue) {
             return false;
         }
-        lines_[*line] = makeLine(lines_[*line].name + "=" + newValue);
+        Line changed = makeLine(lines_[*line].name + "=" + newValue);
+        changed.end = std::move(lines_[*line].end);
+        lines_[*line] = std::move(changed);
         return true;
     }
     const auto point = static_cast<std::ptrdiff_t>(insertionPoint(*found));

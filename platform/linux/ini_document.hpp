@@ -7,6 +7,8 @@
 // end at a NUL. Entries before the first header form the unnamed section "". Of equal sections
 // and of equal keys in a section the first counts. A file that starts with a UTF-8 byte-order
 // mark is read as UTF-8 and written back as UTF-8; any other file is Windows-1252 bytes.
+// Lines end at CR LF, LF or a lone CR; each line keeps its own line end, and a new line takes
+// the file's (that of its first line, CR LF when the file has none).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@ namespace varo::platform::linux_host {
 class IniDocument {
   public:
     static IniDocument parse(std::string_view bytes);
-    // The file's bytes: every line ended by CR LF.
+    // The file's bytes: the lines that no edit touched exactly as they were read.
     std::string serialize() const;
 
     // The value of a key; nullopt when the section or key is missing or the key has no value.
@@ -38,6 +40,7 @@ class IniDocument {
     enum class Kind { blank, header, entry };
     struct Line {
         std::string bytes; // as the file holds it, without the line end
+        std::string end;   // as the file holds it; empty for a last line without one
         Kind kind = Kind::blank;
         std::string name;                 // section or key name
         std::optional<std::string> value; // entries with '='
@@ -58,6 +61,7 @@ class IniDocument {
 
     std::vector<Line> lines_;
     bool utf8_ = false;
+    std::string lineEnd_ = "\r\n"; // for new lines, and for a last line that gets a successor
 };
 
 } // namespace varo::platform::linux_host

@@ -26,7 +26,30 @@ TEST_F(IniFile, UntouchedLinesKeepTheirFormAndNewKeysGoBeforeTheBlankLines) {
     EXPECT_TRUE(writeString(ini("varo.ini"), "Directories", "TMPDirectory", "C:\\TEMP"));
     EXPECT_EQ(world.readFile("VARO.INI"), "[Directories]\r\nDBFDirectory = G:\\VARO\r\n"
                                           "TMPDirectory=C:\\TEMP\r\n\r\n"
-                                          "[Fenster]\r\n  X = 1 ; left\r\n");
+                                          "[Fenster]\n  X = 1 ; left\n");
+}
+
+// Each line keeps its own line end; a new line takes the file's first one, CR LF when the file
+// has none.
+TEST_F(IniFile, LineEndsStayAsTheFileHasThem) {
+    struct Case {
+        std::string before, section, key, value, after;
+    };
+    const Case cases[] = {
+        {"[Directories]\nDBFDirectory=G:\\VARO\n\n[Fenster]\nX=1\n", "Directories", "TMPDirectory",
+         "C:\\TEMP",
+         "[Directories]\nDBFDirectory=G:\\VARO\nTMPDirectory=C:\\TEMP\n\n[Fenster]\nX=1\n"},
+        {"[S]\nk=1\ra=2\r\nb=3\n", "S", "k", "4", "[S]\nk=4\ra=2\r\nb=3\n"},
+        {"[S]\rk=1\n", "S", "j", "2", "[S]\rk=1\nj=2\r"},
+        {"[S]\r\nk=1", "S", "k", "2", "[S]\r\nk=2"},
+        {"[S]\nk=1", "T", "j", "2", "[S]\nk=1\n[T]\nj=2\n"},
+        {"[S]", "S", "k", "1", "[S]\r\nk=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        world.writeFile("test.ini", c.before);
+        EXPECT_TRUE(writeString(ini("test.ini"), c.section, c.key, c.value));
+        EXPECT_EQ(world.readFile("test.ini"), c.after) << c.before;
+    }
 }
 
 TEST_F(IniFile, NamesMatchWithoutRegardToTheCaseOfGermanLetters) {
