@@ -213,7 +213,8 @@ std::optional<SettingsFile::Value> SettingsFile::find(std::string_view subkey,
     if (!header) {
         return std::nullopt;
     }
-    for (std::size_t i = *header + 1; i < blockEnd(*header); ++i) {
+    const std::size_t end = blockEnd(*header); // once: the block may be long
+    for (std::size_t i = *header + 1; i < end; ++i) {
         if (lines_[i].kind == Kind::value && equalsIgnoreCase(lines_[i].name, cString(name))) {
             return lines_[i].value;
         }
