@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,10 +37,50 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
+std::string temporaryPrefix(const fs::path& file) {
+    return "." + file.filename().string() + ".";
+}
+
 fs::path temporaryBeside(const fs::path& file) {
     static std::atomic<unsigned> counter{0};
-    return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) +
-                                 "." + std::to_string(counter.fetch_add(1)) + ".tmp");
+    return file.parent_path() / (temporaryPrefix(file) + std::to_string(::getpid()) + "." +
+                                 std::to_string(counter.fetch_add(1)) + ".tmp");
+}
+
+// The process that wrote a temporary file "<prefix><pid>.<n>.tmp"; nullopt for other names.
+std::optional<pid_t> writerOf(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) {
+        return std::nullopt;
+    }
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(4);
+    pid_t pid = 0;
+    unsigned number = 0;
+    const char* const end = name.data() + name.size();
+    const auto [afterPid, pidError] = std::from_chars(name.data(), end, pid);
+    if (pidError != std::errc{} || pid <= 0 || afterPid == end || *afterPid != '.') {
+        return std::nullopt;
+    }
+    const auto [afterNumber, numberError] = std::from_chars(afterPid + 1, end, number);
+    if (numberError != std::errc{} || afterNumber != end) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// A process that ended between writing its temporary file and the rename (a crash) left the
+// file behind; it is of no use to anyone, so the next replace of the same file clears it away.
+// Files of processes that still run may be in the middle of their own replace and stay.
+void removeLeftTemporaries(const fs::path& file) {
+    const std::string prefix = temporaryPrefix(file);
+    std::error_code error;
+    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const auto writer = writerOf(it->path().filename().string(), prefix);
+        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 } // namespace
@@ -101,6 +143,7 @@ bool replaceFile(const fs::path& file, std::string_view bytes) {
         ::unlink(temporary.c_str());
         return false;
     }
+    removeLeftTemporaries(target);
     syncDirectory(target.parent_path());
     return true;
 }

@@ -14,7 +14,9 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file, bool
 
 // Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
 // target. The file keeps its permission bits; a symbolic link is followed and its target
-// replaced. False when any step fails; the target is then unchanged.
+// replaced. False when any step fails; the target is then unchanged. After a replace the
+// temporary files of the same target that processes which no longer run left behind (a crash
+// before their rename) are removed.
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes);
 
 } // namespace varo::platform::linux_host

@@ -104,6 +104,28 @@ TEST_F(SettingsFile, AStoreThatCannotBeReadIsNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_directory(world.hostPath() / "settings.reg"));
 }
 
+// A writer that crashed before its rename left its temporary file; the next write clears it
+// away, but not the file of a process that still runs and may be writing.
+TEST_F(SettingsFile, TemporaryFilesOfEndedWritersAreRemoved) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string left = ".settings.reg." + std::to_string(ended) + ".3.tmp";
+    const std::string running = ".settings.reg.1.0.tmp"; // init runs as long as the machine
+    const std::string otherFile = ".VARO.INI." + std::to_string(ended) + ".0.tmp";
+    for (const std::string& name : {left, running, otherFile}) {
+        world.writeFile(name, "partial");
+    }
+
+    ASSERT_TRUE(setRTRegInt("VaroSerial", "Baudrate", 9600));
+    EXPECT_FALSE(std::filesystem::exists(world.hostPath() / left));
+    EXPECT_TRUE(std::filesystem::exists(world.hostPath() / running));
+    EXPECT_TRUE(std::filesystem::exists(world.hostPath() / otherFile));
+}
+
 // Each process writes names of its own; a write that worked on a stale copy of the file would
 // drop the other's names.
 TEST_F(SettingsFile, TwoProcessesWritingAtOnceLoseNothing) {
