@@ -19,4 +19,9 @@ std::string queryRTRegString(std::string_view subkey, std::string_view name); //
 bool setRTRegInt(std::string_view subkey, std::string_view name, std::uint32_t value);
 bool setRTRegString(std::string_view subkey, std::string_view name, std::string_view value);
 
+// Why the subkey's values cannot be read (where the store lies and the system's reason), or an
+// empty text when they can. A store or subkey that does not exist yet is readable: it has no
+// values. While the store cannot be read every query reads as missing and no write replaces it.
+std::string settingsUnreadable(std::string_view subkey);
+
 } // namespace varo::platform

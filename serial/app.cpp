@@ -41,6 +41,7 @@ bool prepare(ConverterValues& values) {
         return false;
     }
     checkWorkDirectories(values);
+    reportUnreadableSettings();
     return true;
 }
 

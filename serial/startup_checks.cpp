@@ -100,6 +100,18 @@ void loadSwitches(ConverterValues& values) {
     values.lNoSerialAutostart = storedInt("NoSerialAutostart") != 0;
 }
 
+void reportUnreadableSettings() {
+    const std::string reason = platform::settingsUnreadable(subkey());
+    if (reason.empty()) {
+        return;
+    }
+    const std::string text =
+        "Einstellungen nicht lesbar - Varo-Serial arbeitet mit den Standardwerten ! (" + reason +
+        ")";
+    shared::logFile1(text);
+    shared::nachricht(text);
+}
+
 bool locateSuiteIni(ConverterValues& values) {
     const shared::SuiteIniLookup lookup = shared::lookUpSuiteIni();
     if (!lookup.found) {

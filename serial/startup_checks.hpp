@@ -24,6 +24,10 @@ void loadSerialSettings(ConverterValues& values);
 // MsgPopUp, NoMsgPopUp and NoSerialAutostart from the settings store.
 void loadSwitches(ConverterValues& values);
 
+// A settings store that cannot be read gives the start values, not those the admin stored:
+// says so through NACHRICHT and LOG.TXT, once the log directory is known.
+void reportUnreadableSettings();
+
 // Finds VARO.INI (current directory, else the suite directory of WIN.INI), records it in
 // LOG.TXT and makes the data directory the default directory and search path.
 bool locateSuiteIni(ConverterValues& values);

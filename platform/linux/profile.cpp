@@ -158,7 +158,7 @@ bool writeString(const Target& target, std::string_view section,
         return false;
     }
     const fs::path file = hostFile(target);
-    bool unreadable = false;
+    std::error_code unreadable;
     const auto bytes = linux_host::readWholeFile(file, &unreadable);
     if (unreadable) {
         return false; // never replace a file whose content we could not see

@@ -85,23 +85,25 @@ void removeLeftTemporaries(const fs::path& file) {
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const fs::path& file, bool* failed) {
-    if (failed) {
-        *failed = false;
+std::optional<std::string> readWholeFile(const fs::path& file, std::error_code* failure) {
+    if (failure) {
+        failure->clear();
     }
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         return std::nullopt;
     }
+    int error = fd < 0 ? errno : 0;
     std::string content;
-    bool ok = fd >= 0;
     char buffer[65536];
-    while (ok) {
+    while (error == 0) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        ok = got >= 0;
+        if (got < 0) {
+            error = errno;
+        }
         if (got <= 0) {
             break;
         }
@@ -110,9 +112,9 @@ std::optional<std::string> readWholeFile(const fs::path& file, bool* failed) {
     if (fd >= 0) {
         ::close(fd);
     }
-    if (!ok) {
-        if (failed) {
-            *failed = true;
+    if (error != 0) {
+        if (failure) {
+            *failure = std::error_code(error, std::generic_category());
         }
         return std::nullopt;
     }

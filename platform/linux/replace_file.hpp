@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace varo::platform::linux_host {
 
 // The whole content of a file; nullopt when it does not exist, and also when it cannot be read
-// (then failed is set, when given).
-std::optional<std::string> readWholeFile(const std::filesystem::path& file, bool* failed = nullptr);
+// (then failure, when given, holds the reason; it is cleared otherwise).
+std::optional<std::string> readWholeFile(const std::filesystem::path& file,
+                                         std::error_code* failure = nullptr);
 
 // Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
 // target. The file keeps its permission bits; a symbolic link is followed and its target

@@ -7,6 +7,7 @@
 #include "platform/linux/replace_file.hpp"
 #include "platform/linux/settings_file.hpp"
 #include "platform/linux/windows_root.hpp"
+#include "platform/text.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -66,7 +67,7 @@ bool store(std::string_view subkey, std::string_view name, const SettingsFile::V
     if (!lock.held()) {
         return false;
     }
-    bool unreadable = false;
+    std::error_code unreadable;
     const auto bytes = linux_host::readWholeFile(storeFile(), &unreadable);
     if (unreadable) {
         return false; // never replace values that we could not see
@@ -95,6 +96,13 @@ bool setRTRegInt(std::string_view subkey, std::string_view name, std::uint32_t v
 
 bool setRTRegString(std::string_view subkey, std::string_view name, std::string_view value) {
     return store(subkey, name, std::string(value));
+}
+
+// The store is one file: its subkeys can be read exactly when the file can.
+std::string settingsUnreadable(std::string_view) {
+    std::error_code unreadable;
+    linux_host::readWholeFile(storeFile(), &unreadable);
+    return unreadable ? utf8ToAnsi(storeFile().string()) + ": " + unreadable.message() : "";
 }
 
 } // namespace varo::platform

@@ -4,6 +4,7 @@
 
 #include "platform/common/c_string.hpp"
 
+#include <system_error>
 #include <windows.h>
 
 namespace varo::platform {
@@ -69,6 +70,20 @@ bool setRTRegInt(std::string_view subkey, std::string_view name, std::uint32_t v
 bool setRTRegString(std::string_view subkey, std::string_view name, std::string_view value) {
     const std::string text(cString(value));
     return setValue(subkey, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+std::string settingsUnreadable(std::string_view subkey) {
+    HKEY key = nullptr;
+    const LONG status =
+        RegOpenKeyExA(HKEY_CURRENT_USER, keyPath(subkey).c_str(), 0, KEY_QUERY_VALUE, &key);
+    if (status == ERROR_SUCCESS) {
+        RegCloseKey(key);
+    }
+    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
+        return {};
+    }
+    return "HKEY_CURRENT_USER\\" + keyPath(subkey) + ": " +
+           std::system_category().message(static_cast<int>(status));
 }
 
 } // namespace varo::platform
