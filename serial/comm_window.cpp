@@ -3,6 +3,7 @@
 #include "platform/clock.hpp"
 #include "platform/gui/boxes.hpp"
 #include "platform/settings.hpp"
+#include "platform/text.hpp"
 #include "serial/converter_values.hpp"
 #include "serial/my_ipc_client.hpp"
 #include "serial/receiving.hpp"
@@ -61,6 +62,17 @@ std::string textOf(const gui::Value& value) {
         return std::to_string(*number);
     }
     return {};
+}
+
+// The list's spelling of a stored port: an admin or an older program may have stored "COM2".
+// A port that the list lacks keeps its stored text.
+std::string listedPort(const std::string& stored) {
+    for (const std::string_view port : ConverterValues::aPorts) {
+        if (platform::equalsIgnoreCase(port, stored)) {
+            return std::string(port);
+        }
+    }
+    return stored;
 }
 
 gui::Font labelFont() {
@@ -169,7 +181,7 @@ void CommWindow::postInit(std::optional<bool> mode) {
     }
 
     const ConverterValues& values = converter();
-    ui_.portListBox->setValue(values.cPort);
+    ui_.portListBox->setValue(listedPort(values.cPort));
     ui_.baudListBox->setValue(static_cast<long long>(values.nBaud));
     ui_.parityListBox->setValue(static_cast<long long>(values.nParity));
     ui_.dataBitsGroup->setValue(values.cDatabits);
@@ -216,7 +228,11 @@ gui::SystemMenu* CommWindow::shellSystemMenu() {
 
 void CommWindow::betrieb() {
     Serial& device = ui_.commEdit->device();
-    const std::string port = ui_.portListBox->selectedText();
+    // A stored port that the list lacks is opened by its stored name, so a failure names it.
+    std::string port = ui_.portListBox->selectedText();
+    if (port.empty()) {
+        port = converter().cPort;
+    }
     std::string errorText;
     bool opened = false;
     bool failed = false;

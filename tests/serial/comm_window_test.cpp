@@ -189,6 +189,27 @@ TEST_F(CommWindowTest, APortThatCannotBeOpenedIsReportedInABoxAndEndsTheWindow) 
     EXPECT_EQ(world.readFile("FMSLOG.TXT"), "");
 }
 
+// A stored port is found in the list without regard to case; one that the list lacks is
+// opened, and named, as it was stored.
+TEST_F(CommWindowTest, TheStoredPortIsOpenedInTheListsSpellingOrAsStored) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM2", "Com2"}, {"com9", "Com9"}, {"Com99", "Com99"}};
+    for (const auto& [stored, opened] : cases) {
+        serial::converter().cPort = stored;
+        std::vector<std::string> names;
+        port->failOn("open", platform::comm::errorFileNotFound);
+        const auto opener = fakeOpener(port);
+        open(true, [&](std::string_view name) {
+            names.emplace_back(name);
+            return opener(name);
+        });
+        EXPECT_EQ(names, std::vector<std::string>{opened}) << stored;
+        EXPECT_EQ(boxTexts().back(), std::string("Serial Converter (Betrieb): Fehler beim \xd6"
+                                                 "ffnen von ") +
+                                         opened + " - CreateFile failed in Open.");
+    }
+}
+
 TEST_F(CommWindowTest, RefusedLineSettingsAreReportedAndThePortClosedAgain) {
     const serial::CommWindow& commWindow =
         open(true, refusingProtocol(port, RefusingProtocolPort::Refusal::fail));
