@@ -1,6 +1,8 @@
 #pragma once
 // Runtime errors of the programs: the error object that the error handler reads, and the
 // exceptions that carry control to a recovery block, the restart point or the end of the program.
+#include "shared/call_levels.hpp"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -108,12 +110,6 @@ struct ProgramEnd {    // the program ends with this exit code
 };
 struct WorkerThreadEnd { // a thread other than the restart point's ends and reports
     ErrorInfo error;
-};
-
-// The place in the source where an error is raised, taken as a default argument.
-struct SourcePlace {
-    const char* function = __builtin_FUNCTION();
-    std::uint32_t line = __builtin_LINE();
 };
 
 // An error object (severity 2, error) built from what is known at the place of the error: the

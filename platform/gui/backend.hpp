@@ -182,6 +182,9 @@ class Backend {
     virtual int messageBox(Peer* owner, std::string_view caption, std::string_view text,
                            unsigned type) = 0;
 
+    // The system's sound for a message box of this type (MB_ICON... values; 0xFFFFFFFF the
+    // simple beep).
+    virtual void messageBeep(unsigned type) = 0;
     virtual Dimension screenSize() const = 0;
     virtual KeyboardLocks keyboardLocks() const = 0;
 

@@ -10,6 +10,9 @@ namespace varo::platform::gui {
 
 class Window;
 
+// The sound of a message box of this type, without a box.
+void messageBeep(unsigned type);
+
 class TextBox {
   public:
     // type: the Windows message-box style (box::yesNo | box::iconQuestion is 36).

@@ -104,6 +104,9 @@ class HeadlessBackend : public Backend {
                                        Peer* owner) override;
     int messageBox(Peer* owner, std::string_view caption, std::string_view text,
                    unsigned type) override;
+    // Nothing sounds; each beep is kept, in order, for whoever asks.
+    void messageBeep(unsigned type) override { beeps_.push_back(type); }
+    const std::vector<unsigned>& beeps() const { return beeps_; }
     Dimension screenSize() const override { return screen_; }
     KeyboardLocks keyboardLocks() const override { return locks_; }
     bool pumpNative() override { return false; }
@@ -119,6 +122,7 @@ class HeadlessBackend : public Backend {
     Dimension screen_{1024, 768};
     KeyboardLocks locks_;
     Peer* focused_ = nullptr;
+    std::vector<unsigned> beeps_;
 };
 
 // Installs a headless backend with this operator for the life of the object.

@@ -4,6 +4,10 @@
 
 namespace varo::platform::gui {
 
+void messageBeep(unsigned type) {
+    backend().messageBeep(type);
+}
+
 int TextBox::show() const {
     Peer* owner = owner_ != nullptr ? owner_->peer() : nullptr;
     return backend().messageBox(owner, caption_, text_, type_);

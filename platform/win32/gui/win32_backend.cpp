@@ -168,6 +168,10 @@ int Win32Backend::messageBox(Peer* owner, std::string_view caption, std::string_
     return answer;
 }
 
+void Win32Backend::messageBeep(unsigned type) {
+    MessageBeep(type);
+}
+
 Dimension Win32Backend::screenSize() const {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }

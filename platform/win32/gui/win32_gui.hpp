@@ -139,6 +139,7 @@ class Win32Backend final : public Backend {
                                        Peer* owner) override;
     int messageBox(Peer* owner, std::string_view caption, std::string_view text,
                    unsigned type) override;
+    void messageBeep(unsigned type) override;
     Dimension screenSize() const override;
     KeyboardLocks keyboardLocks() const override;
     bool pumpNative() override;
