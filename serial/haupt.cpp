@@ -87,12 +87,7 @@ Haupt::Haupt(gui::Window* owner) : ShellWindow(owner) {
     setSize(hauptSize);
     setOrigin(hauptOrigin(stored, gui::screenSize()));
 
-    enableStatusBar(true);
-    gui::StatusBar& bar = *statusBar();
-    bar.addDisplay(gui::StatusBar::Display::keyboardState);
-    bar.addDisplay(gui::StatusBar::Display::time);
-    bar.addDisplay(gui::StatusBar::Display::memory);
-    bar.refreshMemoryDisplay();
+    shared::enableStatusDisplays(*this);
 
     winOk = true;
     lInitDone_ = true;

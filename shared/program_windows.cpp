@@ -7,4 +7,13 @@ ProgramWindows& programWindows() {
     return values;
 }
 
+void enableStatusDisplays(gui::ShellWindow& shell) {
+    shell.enableStatusBar(true);
+    gui::StatusBar& bar = *shell.statusBar();
+    bar.addDisplay(gui::StatusBar::Display::keyboardState);
+    bar.addDisplay(gui::StatusBar::Display::time);
+    bar.addDisplay(gui::StatusBar::Display::memory);
+    bar.refreshMemoryDisplay();
+}
+
 } // namespace varo::shared

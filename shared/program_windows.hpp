@@ -20,4 +20,8 @@ struct ProgramWindows {
 };
 ProgramWindows& programWindows();
 
+// The status bar of a shell window with the keyboard-state, clock and free-memory displays, in
+// this order, the memory display refreshed once.
+void enableStatusDisplays(gui::ShellWindow& shell);
+
 } // namespace varo::shared

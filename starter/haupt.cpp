@@ -1,6 +1,7 @@
 #include "starter/haupt.hpp"
 
 #include "platform/gui/dialog_window.hpp"
+#include "shared/program_windows.hpp"
 #include "shared/resource_classes.hpp"
 
 #include <algorithm>
@@ -25,12 +26,7 @@ Haupt::Haupt(gui::Window* owner) : ShellWindow(owner) {
     const HauptPlacement placement = hauptPlacement(gui::screenSize());
     setSize(placement.size);
     setOrigin(placement.origin);
-    enableStatusBar(true);
-    gui::StatusBar& bar = *statusBar();
-    bar.addDisplay(gui::StatusBar::Display::keyboardState);
-    bar.addDisplay(gui::StatusBar::Display::time);
-    bar.addDisplay(gui::StatusBar::Display::memory);
-    bar.refreshMemoryDisplay();
+    shared::enableStatusDisplays(*this);
     show(gui::ShowState::minimized);
     setMenu(std::make_shared<HauptMenu>());
 }
