@@ -22,7 +22,8 @@ inline constexpr unsigned accessDenied = 5;
 inline constexpr unsigned notSameDevice = 17;  // a rename to another drive
 inline constexpr unsigned generalFailure = 31; // a device or I/O fault
 inline constexpr unsigned sharingViolation = 32;
-inline constexpr unsigned fileExists = 80; // creating a new file that exists
+inline constexpr unsigned lockViolation = 33; // a byte range that another open holds locked
+inline constexpr unsigned fileExists = 80;    // creating a new file that exists
 inline constexpr unsigned diskFull = 112;
 inline constexpr unsigned alreadyExists = 183; // a rename target or a new directory that exists
 } // namespace winerror
@@ -123,6 +124,15 @@ class File {
     std::size_t write(std::string_view bytes);
     // Reads up to count bytes; fewer at the end of the file.
     std::string read(std::size_t count);
+
+    // Byte-range locks as Windows file locking knows them: an exclusive lock of length bytes
+    // from offset, which may lie far past the end of the file; it never waits. It fails (33)
+    // while another open of the file holds an overlapping lock, in another process or in this
+    // one. A range is unlocked exactly as it was locked; closing the file releases its locks.
+    // Linux takes open-file-description locks (F_OFD_SETLK), which need the file open for
+    // writing (else 5); Windows takes LockFileEx.
+    bool tryLockRange(std::uint64_t offset, std::uint64_t length);
+    bool unlockRange(std::uint64_t offset, std::uint64_t length);
 
   private:
     std::intptr_t handle_ = -1; // file descriptor on Linux, HANDLE on Windows

@@ -4,6 +4,7 @@
 #include "platform/linux/windows_root.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -95,6 +96,34 @@ std::string File::read(std::size_t count) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+namespace {
+// Open-file-description locks belong to the open file, not to the process: two opens of one
+// table in this process exclude each other as two handles do on Windows.
+bool setRangeLock(std::intptr_t handle, short type, std::uint64_t offset, std::uint64_t length) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(offset);
+    range.l_len = static_cast<off_t>(length);
+    if (::fcntl(static_cast<int>(handle), F_OFD_SETLK, &range) == 0) {
+        detail::setLastFileError(0);
+        return true;
+    }
+    detail::setLastFileError(errno == EAGAIN || errno == EACCES ? winerror::lockViolation
+                             : errno == EBADF                   ? winerror::accessDenied
+                                                                : winerror::generalFailure);
+    return false;
+}
+} // namespace
+
+bool File::tryLockRange(std::uint64_t offset, std::uint64_t length) {
+    return setRangeLock(handle_, F_WRLCK, offset, length);
+}
+
+bool File::unlockRange(std::uint64_t offset, std::uint64_t length) {
+    return setRangeLock(handle_, F_UNLCK, offset, length);
 }
 
 } // namespace varo::platform

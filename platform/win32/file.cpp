@@ -126,4 +126,26 @@ std::string File::read(std::size_t count) {
     return bytes;
 }
 
+namespace {
+OVERLAPPED rangeStart(std::uint64_t offset) {
+    OVERLAPPED overlapped{};
+    overlapped.Offset = static_cast<DWORD>(offset);
+    overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return overlapped;
+}
+} // namespace
+
+bool File::tryLockRange(std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED overlapped = rangeStart(offset);
+    return win32::reportWin32(
+        LockFileEx(asHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                   static_cast<DWORD>(length), static_cast<DWORD>(length >> 32), &overlapped));
+}
+
+bool File::unlockRange(std::uint64_t offset, std::uint64_t length) {
+    OVERLAPPED overlapped = rangeStart(offset);
+    return win32::reportWin32(UnlockFileEx(asHandle(handle_), 0, static_cast<DWORD>(length),
+                                           static_cast<DWORD>(length >> 32), &overlapped));
+}
+
 } // namespace varo::platform

@@ -1,0 +1,77 @@
+#include "tests/db/db_fixture.hpp"
+
+namespace varo::test {
+namespace {
+
+using platform::DbError;
+using platform::DbServer;
+
+TEST_F(DbTest, RecordLocksOfTwoServersExcludeEachOther) {
+    DbServer first(path());
+    DbServer second(path());
+    EXPECT_TRUE(first.rlock());
+    EXPECT_FALSE(second.rlock()); // record 1 is held
+    EXPECT_TRUE(second.rlock(3));
+    EXPECT_FALSE(first.rlock(3));
+    EXPECT_TRUE(first.rlock(4));
+    EXPECT_EQ(first.rlockList(), (std::vector<std::uint32_t>{1, 4}));
+    EXPECT_EQ(second.rlockList(), std::vector<std::uint32_t>{3});
+
+    EXPECT_FALSE(second.flock());            // records of the first are held
+    EXPECT_TRUE(second.rlockList().empty()); // the attempt gave up its own record locks
+    first.unlock(4);
+    EXPECT_EQ(first.rlockList(), std::vector<std::uint32_t>{1});
+    first.unlock();
+    EXPECT_TRUE(second.flock());
+    EXPECT_FALSE(first.rlock());
+    EXPECT_FALSE(first.flock());
+    EXPECT_TRUE(second.rlock()); // a file lock covers every record
+    second.close();              // closing releases
+    EXPECT_TRUE(first.flock());
+}
+
+TEST_F(DbTest, RlockWithoutNumberKeepsOnlyTheCurrentRecord) {
+    DbServer server(path());
+    server.rlock(3);
+    server.rlock(4);
+    server.goTo(1);
+    EXPECT_TRUE(server.rlock());
+    EXPECT_EQ(server.rlockList(), std::vector<std::uint32_t>{1});
+}
+
+TEST_F(DbTest, AppendRefusedWhileAnotherStationHoldsTheHeaderLockAllowsADefault) {
+    DbServer appender(path());
+    platform::File station = platform::File::open(path(), platform::Access::readWrite);
+    ASSERT_TRUE(station.tryLockRange(1'000'000'000, 1));
+    try {
+        appender.append();
+        ADD_FAILURE() << "appended under another station's header lock";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.kind(), DbError::Kind::appendLock);
+        EXPECT_TRUE(error.canDefault());
+    }
+    EXPECT_EQ(appender.lastRec(), 4u);
+    station.unlockRange(1'000'000'000, 1);
+    appender.append();
+    EXPECT_EQ(appender.recNo(), 5u);
+}
+
+TEST_F(DbTest, AppendsOfTwoServersGetDistinctRecordNumbers) {
+    DbServer first(path());
+    DbServer second(path());
+    first.append();
+    second.append(); // reads the count afresh under the header lock
+    EXPECT_EQ(first.recNo(), 5u);
+    EXPECT_EQ(second.recNo(), 6u);
+    first.fieldPut("NAME", std::string("Erster"));
+    second.fieldPut("NAME", std::string("Zweiter"));
+    first.commit();
+    second.commit();
+    EXPECT_EQ(first.lastRec(), 6u);
+    first.goBottom(); // sees the other server's record
+    EXPECT_EQ(first.recNo(), 6u);
+    EXPECT_EQ(first.fieldGet("NAME"), platform::DbValue(padded("Zweiter", 10)));
+}
+
+} // namespace
+} // namespace varo::test
