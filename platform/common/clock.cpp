@@ -14,14 +14,18 @@ Clock& clock() {
     return current ? *current : systemClock();
 }
 
-void setClock(Clock* replacement) { installed.store(replacement, std::memory_order_release); }
+void setClock(Clock* replacement) {
+    installed.store(replacement, std::memory_order_release);
+}
 
 double secondsOfDay() {
     const LocalTime time = clock().now();
     return time.hour * 3600.0 + time.minute * 60.0 + time.second + time.hundredths / 100.0;
 }
 
-Date today() { return clock().now().date; }
+Date today() {
+    return clock().now().date;
+}
 
 std::string timeText(const LocalTime& time) {
     char buffer[32]; // room for any int, so the compiler sees no truncation
@@ -29,6 +33,8 @@ std::string timeText(const LocalTime& time) {
     return buffer;
 }
 
-std::string timeText() { return timeText(clock().now()); }
+std::string timeText() {
+    return timeText(clock().now());
+}
 
 } // namespace varo::platform

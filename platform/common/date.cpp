@@ -28,7 +28,9 @@ Ymd civilFromDayNumber(std::int32_t jdn) {
 }
 } // namespace
 
-bool Date::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool Date::isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int Date::daysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -45,15 +47,27 @@ Date Date::fromYmd(int year, int month, int day) {
     return Date(julianDayNumber(year, month, day));
 }
 
-Date Date::fromDayNumber(std::int32_t n) { return n <= 0 ? Date() : Date(n); }
+Date Date::fromDayNumber(std::int32_t n) {
+    return n <= 0 ? Date() : Date(n);
+}
 
-int Date::year() const { return empty() ? 0 : civilFromDayNumber(dayNumber_).year; }
-int Date::month() const { return empty() ? 0 : civilFromDayNumber(dayNumber_).month; }
-int Date::day() const { return empty() ? 0 : civilFromDayNumber(dayNumber_).day; }
+int Date::year() const {
+    return empty() ? 0 : civilFromDayNumber(dayNumber_).year;
+}
+int Date::month() const {
+    return empty() ? 0 : civilFromDayNumber(dayNumber_).month;
+}
+int Date::day() const {
+    return empty() ? 0 : civilFromDayNumber(dayNumber_).day;
+}
 
-int Date::dayOfWeek() const { return empty() ? 0 : (dayNumber_ + 1) % 7 + 1; }
+int Date::dayOfWeek() const {
+    return empty() ? 0 : (dayNumber_ + 1) % 7 + 1;
+}
 
-Date Date::operator+(int days) const { return empty() ? Date() : fromDayNumber(dayNumber_ + days); }
+Date Date::operator+(int days) const {
+    return empty() ? Date() : fromDayNumber(dayNumber_ + days);
+}
 
 std::string Date::text() const {
     if (empty()) {

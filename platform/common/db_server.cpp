@@ -137,15 +137,18 @@ void DbServer::open(std::string_view path, DbShare share, DbAccess access) {
     if (!table->file.isOpen()) {
         table->fail(DbError::Kind::open, "Tabelle kann nicht ge\xF6\x66\x66net werden");
     }
+    // The header before the file's size: another station writes a new record before the header
+    // that counts it, so the size read afterwards always holds what the header claims.
+    table->seekTo(0, DbError::Kind::read);
+    const std::string prefix = table->file.read(dbf::prefixSize);
+    const std::size_t headerLength = dbf::headerLength(prefix, table->path);
+    table->seekTo(0, DbError::Kind::read);
+    const std::string header = table->file.read(headerLength);
     const std::int64_t size = table->file.seekEnd();
     if (size < 0) {
         table->fail(DbError::Kind::read, "Lesefehler");
     }
-    const auto fileSize = static_cast<std::uint64_t>(size);
-    table->seekTo(0, DbError::Kind::read);
-    const std::string prefix = table->file.read(dbf::prefixSize);
-    const std::size_t headerLength = dbf::headerLength(prefix, fileSize, table->path);
-    table->layout = dbf::parseHeader(table->readAt(0, headerLength), fileSize, table->path);
+    table->layout = dbf::parseHeader(header, static_cast<std::uint64_t>(size), table->path);
     if (table->layout.hasMemo) {
         const std::string memoName = memoPath(table->path);
         File memo = File::open(memoName, fileAccess, fileShare);

@@ -88,8 +88,7 @@ std::string dateBytes(Date date) {
             static_cast<char>(date.month()), static_cast<char>(date.day())};
 }
 
-std::size_t headerLength(std::string_view prefix, std::uint64_t fileSize,
-                         const std::string& fileName) {
+std::size_t headerLength(std::string_view prefix, const std::string& fileName) {
     if (prefix.size() < prefixSize) {
         throw DbError(DbError::Kind::corrupt, fileName, "Tabelle ist zu kurz");
     }
@@ -98,17 +97,17 @@ std::size_t headerLength(std::string_view prefix, std::uint64_t fileSize,
         throw DbError(DbError::Kind::corrupt, fileName, "Keine dBASE-III-Tabelle");
     }
     const std::size_t length = byteAt(prefix, 8) | byteAt(prefix, 9) << 8;
-    if (length < prefixSize + descriptorSize + 1 || length > fileSize) {
-        corrupt(fileName, "L\xE4nge des Kopfes passt nicht zur Datei");
+    if (length < prefixSize + descriptorSize + 1) {
+        corrupt(fileName, "Kopf zu kurz f\xFCr ein Feld");
     }
     return length;
 }
 
 Layout parseHeader(std::string_view header, std::uint64_t fileSize, const std::string& fileName) {
     Layout layout;
-    layout.headerLength = headerLength(header, fileSize, fileName);
-    if (header.size() < layout.headerLength) {
-        throw DbError(DbError::Kind::corrupt, fileName, "Tabelle ist zu kurz");
+    layout.headerLength = headerLength(header, fileName);
+    if (header.size() < layout.headerLength || layout.headerLength > fileSize) {
+        corrupt(fileName, "L\xE4nge des Kopfes passt nicht zur Datei");
     }
     layout.recordLength = byteAt(header, 10) | byteAt(header, 11) << 8;
     layout.count = readUint32(header.substr(countOffset));

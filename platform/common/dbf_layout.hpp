@@ -33,9 +33,8 @@ struct Layout {
 };
 
 // The header's length from its first 32 bytes; DbError(corrupt) when these are no dBASE III
-// table header or the length does not fit the file.
-std::size_t headerLength(std::string_view prefix, std::uint64_t fileSize,
-                         const std::string& fileName);
+// table header or too short for one field.
+std::size_t headerLength(std::string_view prefix, const std::string& fileName);
 // The whole header, checked against the file's size: fields that fill the record exactly,
 // types and lengths that dBASE III knows, records that the file holds.
 Layout parseHeader(std::string_view header, std::uint64_t fileSize, const std::string& fileName);
