@@ -14,6 +14,7 @@ constexpr std::uint64_t blockSize = 512;
 constexpr std::string_view memoEnd = "\x1A\x1A";
 // How long an allocation waits for another writer's header lock of the memo file.
 constexpr std::chrono::seconds allocationWait{2};
+constexpr std::uint64_t headerAheadLimit = 2048; // blocks: 1 MiB
 
 std::uint64_t blocksFor(std::size_t textLength) {
     return (textLength + memoEnd.size() + blockSize - 1) / blockSize;
@@ -83,6 +84,12 @@ std::uint32_t MemoFile::allocate(std::uint32_t blocks) {
         // overwrite one that is there.
         const std::uint64_t atEnd = (size() + blockSize - 1) / blockSize;
         std::uint64_t next = header.size() == 4 ? readUint32(header) : 0;
+        // A header a little ahead of the end counts (a writer may reserve before it writes);
+        // one far ahead lies, and trusting it would make a huge file.
+        if (next > atEnd + headerAheadLimit) {
+            throw DbError(DbError::Kind::corrupt, fileName_,
+                          "Memodatei: Kopf zeigt weit hinter das Dateiende");
+        }
         next = std::max<std::uint64_t>({next, atEnd, 1});
         if (next + blocks > UINT32_MAX) {
             throw DbError(DbError::Kind::write, fileName_, "Memodatei ist voll");

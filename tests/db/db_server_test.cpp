@@ -221,6 +221,22 @@ TEST_F(DbTest, MemoPointersThatLieAreAnErrorOnRead) {
     EXPECT_EQ(server.fieldGet("NAME"), DbValue(padded("Schmidt", 10))); // the rest reads
 }
 
+TEST_F(DbTest, MemoFileWhoseHeaderPointsFarPastItsEndTakesNoNewMemo) {
+    std::string memo = memoBytes({"eins"});
+    memo.replace(0, 4, std::string("\xFF\xFF\xFF\x00", 4));
+    world.writeFile("PERSON.DBT", memo);
+    DbServer server(path());
+    try {
+        server.fieldPut("NOTIZ", std::string(600, 'n')); // more than the old memo's block
+        ADD_FAILURE() << "wrote a memo 8 GB into the file";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.kind(), DbError::Kind::corrupt);
+    }
+    EXPECT_EQ(world.readFile("PERSON.DBT").size(), memo.size());
+    server.fieldPut("NOTIZ", std::string("zwei")); // fits where the old one was
+    EXPECT_EQ(server.fieldGet("NOTIZ"), DbValue(std::string("zwei")));
+}
+
 TEST_F(DbTest, MissingFilesAndRefusedOpensSayWhy) {
     try {
         DbServer server(path("NOTHERE.DBF"));
