@@ -1,5 +1,7 @@
 #pragma once
 // Starting programs and finding other programs' windows.
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +34,8 @@ bool topLevelWindowExists(std::string_view caption);
 
 // Makes a top-level window's caption visible to topLevelWindowExists in other processes while
 // the object lives. On Windows the real window is found instead, so this does nothing there.
-// Linux: throws std::system_error (or std::filesystem::filesystem_error) when the caption
-// cannot be published under $VARO_WINROOT/run.
+// Linux: throws std::system_error, with the system's reason, when the caption cannot be
+// published in $VARO_WINROOT/run/windows, also when that directory is not this user's alone.
 class PublishedCaption {
   public:
     PublishedCaption() = default;
@@ -46,6 +48,26 @@ class PublishedCaption {
 
   private:
     std::string entry_; // Linux: the published entry's host path
+};
+
+// The single-instance test without a race. Claims the caption for this process when no
+// top-level window with it exists and no other process holds a claim on it, the test and the
+// claim in one step against programs that claim at the same moment: of two programs started
+// together exactly one gets it. nullopt when the caption is taken. The claim lasts while the
+// object lives. On Windows it is a named mutex beside the window test; on Linux the caption is
+// published (as PublishedCaption does) under a lock that the claimers share, and it throws as
+// PublishedCaption does.
+class InstanceClaim {
+  public:
+    static std::optional<InstanceClaim> claim(std::string_view caption);
+    InstanceClaim(InstanceClaim&& other) noexcept;
+    InstanceClaim& operator=(InstanceClaim&& other) noexcept;
+    ~InstanceClaim();
+
+  private:
+    struct Held;
+    explicit InstanceClaim(std::unique_ptr<Held> held);
+    std::unique_ptr<Held> held_;
 };
 
 } // namespace varo::platform

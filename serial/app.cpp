@@ -20,15 +20,19 @@ namespace {
 
 namespace gui = platform::gui;
 
-// Steps up to the shell window; false when start-up ends here.
-bool prepare(ConverterValues& values) {
+// The command line and the single-instance test. The caption is claimed at once, so that a
+// converter started at the same moment finds it, although the window comes later; nothing when
+// start-up ends here.
+std::optional<platform::InstanceClaim> claimInstance(ConverterValues& values) {
     values.lAutostart = commandAsksForAutostart(platform::rawCommandLine());
     if (values.lAutostart) {
         shared::warte(0.5);
     }
-    if (platform::topLevelWindowExists(instanceCaption())) {
-        return false; // a second instance ends without a word
-    }
+    return platform::InstanceClaim::claim(instanceCaption());
+}
+
+// Steps after the single-instance test up to the shell window; false when start-up ends here.
+bool prepare(ConverterValues& values) {
     loadSerialSettings(values);
     // The runtime conventions need no step: the date form (day.month.four-digit year) and the
     // German texts are the programs' own.
@@ -111,6 +115,10 @@ void errorSysInit() {
 
 void appStart() {
     ConverterValues& values = converter();
+    const auto instance = claimInstance(values);
+    if (!instance) {
+        return; // a second instance ends without a word
+    }
     if (!prepare(values)) {
         return;
     }

@@ -82,7 +82,6 @@ Haupt::Haupt(gui::Window* owner) : ShellWindow(owner) {
     menu->setAutoUpdate(0);
     setMenu(menu);
     setCaption(instanceCaption());
-    published_ = platform::PublishedCaption(instanceCaption());
 
     setSize(hauptSize);
     setOrigin(hauptOrigin(stored, gui::screenSize()));

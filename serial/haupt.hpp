@@ -4,7 +4,6 @@
 // its tray icon instead of closing until the user chose "Beenden".
 #include "platform/gui/menu.hpp"
 #include "platform/gui/shell_window.hpp"
-#include "platform/process.hpp"
 #include "serial/my_ipc_client.hpp"
 #include "shared/msg_win.hpp"
 
@@ -73,7 +72,6 @@ class Haupt : public gui::ShellWindow {
 
     bool lInitDone_ = false;
     std::unique_ptr<shared::MsgWin> msgWin_;
-    platform::PublishedCaption published_;
 };
 
 // The log switch of the shutdown: FMSLOG.TXT in the log directory, grown over 2,000,000 bytes,

@@ -1,5 +1,6 @@
 #include "platform/dde.hpp"
 
+#include "platform/linux/private_directory.hpp"
 #include "platform/linux/windows_root.hpp"
 #include "platform/text.hpp"
 
@@ -64,17 +65,14 @@ bool usableTopicOrItem(std::string_view name) {
 // The socket is ours to talk to only when it is a socket of this user in a directory that no
 // one else can write: a socket left there by someone else could read or answer our pokes.
 int checkSocketPath(const std::string& directory, const std::string& name) {
+    if (const int state = linux_host::checkPrivateDirectory(directory); state != 0) {
+        return state == ENOENT ? ddeerror::noServer : ddeerror::systemError;
+    }
     struct stat info {};
-    if (::lstat(directory.c_str(), &info) != 0) {
-        return errno == ENOENT ? ddeerror::noServer : ddeerror::systemError;
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
-        return ddeerror::systemError;
-    }
     if (::lstat((directory + "/" + name).c_str(), &info) != 0) {
         return errno == ENOENT ? ddeerror::noServer : ddeerror::systemError;
     }
-    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
+    if (!S_ISSOCK(info.st_mode) || !linux_host::madeByThisUser(info)) {
         return ddeerror::systemError;
     }
     return noFailure;

@@ -12,13 +12,14 @@ namespace varo::platform::linux_host {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
+        }
+        if (written == 0) {
+            errno = EIO; // a write that takes nothing and names no reason
         }
         if (written <= 0) {
             return false;
@@ -27,6 +28,8 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+namespace {
 
 // Makes the rename itself durable.
 void syncDirectory(const fs::path& directory) {

@@ -9,6 +9,10 @@
 
 namespace varo::platform::linux_host {
 
+// Writes all bytes to the descriptor, going on after a partial write or a signal; false (with
+// errno set) when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
 // The whole content of a file; nullopt when it does not exist, and also when it cannot be read
 // (then failure, when given, holds the reason; it is cleared otherwise).
 std::optional<std::string> readWholeFile(const std::filesystem::path& file,

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace varo::platform {
 namespace {
 
@@ -39,6 +44,54 @@ TEST(RunCommand, FailsForAProgramThatIsNowhere) {
     EXPECT_FALSE(runCommand(R"(.\missing\RUN_MARKER x.txt)"));
     EXPECT_FALSE(runCommand(""));
     EXPECT_FALSE(runCommand("   "));
+}
+
+// A caption of this test run's own: under Wine all test programs share one window system.
+std::string scratchCaption(const std::string& what) {
+    return " Varo Claim Test " + std::to_string(std::random_device{}()) + " " + what;
+}
+
+TEST(InstanceClaim, ASecondClaimIsRefusedUntilTheFirstEnds) {
+    test::ScratchWorld world;
+    const std::string caption = scratchCaption("Build001");
+    {
+        const auto first = InstanceClaim::claim(caption);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(InstanceClaim::claim(caption));
+        EXPECT_FALSE(InstanceClaim::claim(upper(caption))); // as FindWindow compares
+        EXPECT_TRUE(InstanceClaim::claim(scratchCaption("Build002")));
+    }
+    EXPECT_TRUE(InstanceClaim::claim(caption));
+}
+
+// Two programs that claim at the same moment: each has looked for the other's window before
+// either has made its own, so a test without a claim lets both run.
+TEST(InstanceClaim, OfTwoProgramsStartedTogetherExactlyOneGetsIt) {
+    test::ScratchWorld world;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string caption = scratchCaption("round " + std::to_string(round));
+        const std::string go = "go" + std::to_string(round);
+        const std::string done = "done" + std::to_string(round);
+        std::vector<std::string> results;
+        for (const char* program : {"a", "b"}) {
+            results.push_back(program + std::to_string(round) + ".txt");
+            ASSERT_TRUE(runCommand("INSTANCE_CLAIMER " + results.back() + " \"" + caption + "\" " +
+                                   go + " " + done));
+        }
+        for (const std::string& result : results) {
+            ASSERT_TRUE(test::waitForFile(world.hostPath() / (result + ".ready")));
+        }
+        world.writeFile(go, "");
+        std::vector<std::string> outcomes;
+        for (const std::string& result : results) {
+            ASSERT_TRUE(test::waitForFile(world.hostPath() / result));
+            outcomes.push_back(world.readFile(result));
+        }
+        world.writeFile(done, "");
+        std::sort(outcomes.begin(), outcomes.end());
+        EXPECT_EQ(outcomes, (std::vector<std::string>{"claimed", "refused"}));
+    }
 }
 
 } // namespace

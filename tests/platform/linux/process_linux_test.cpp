@@ -1,5 +1,7 @@
 #include "platform/process.hpp"
 
+#include "platform/linux/proc_files.hpp"
+
 #include "tests/platform/wait_for_file.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace varo::platform {
@@ -149,6 +152,83 @@ TEST(WindowCaptionLinux, EntryOfAnEarlierProcessWithTheSameIdDoesNotCount) {
     PublishedCaption own("Anything"); // creates run/windows
     world.writeFile("run/windows/" + std::to_string(getpid()) + "-1-0", "Earlier Window");
     EXPECT_FALSE(topLevelWindowExists("Earlier Window"));
+}
+
+// An entry that says a process of ours with the caption lives: this very process.
+std::string liveEntryName() {
+    return std::to_string(getpid()) + "-" +
+           std::to_string(*linux_host::processStartTime(getpid())) + "-999";
+}
+
+// Anyone who may write run/windows could plant an entry that keeps the converter from starting:
+// there nothing counts, and nothing is published.
+TEST(WindowCaptionLinux, ADirectoryOthersMayWriteIsNotBelieved) {
+    test::ScratchWorld world;
+    world.writeFile("run/windows/" + liveEntryName(), "Planted Window");
+    fs::permissions(world.hostPath() / "run" / "windows", fs::perms::all);
+
+    EXPECT_FALSE(topLevelWindowExists("Planted Window"));
+    try {
+        InstanceClaim::claim("Planted Window");
+        FAIL() << "a claim was made in a directory that others may write";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EPERM);
+        EXPECT_NE(std::string(error.what()).find("no one else may write"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_THROW(PublishedCaption("Planted Window"), std::system_error);
+}
+
+// Users are told apart only where ids can be given away, that is as root (as CI runs).
+TEST(WindowCaptionLinux, AnEntryOfAnotherUserDoesNotCount) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give an entry to another user";
+    }
+    test::ScratchWorld world;
+    const std::string name = liveEntryName();
+    world.writeFile("run/windows/" + name, "Planted Window");
+    const fs::path entry = world.hostPath() / "run" / "windows" / name;
+    ASSERT_EQ(chown(entry.c_str(), 65534, 65534), 0);
+
+    EXPECT_FALSE(topLevelWindowExists("Planted Window"));
+    EXPECT_TRUE(InstanceClaim::claim("Planted Window"));
+    EXPECT_TRUE(fs::exists(entry)); // not ours to remove either
+}
+
+// The caption cannot be published where this user may not write: the error gives that reason.
+// Root may write anywhere, so the attempt runs in a child that has given root up.
+TEST(WindowCaptionLinux, APublishingErrorNamesItsCause) {
+    test::ScratchWorld world;
+    PublishedCaption("Anything"); // makes run/windows
+    const fs::path directory = world.hostPath() / "run" / "windows";
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(world.hostPath())) {
+            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(chown(world.hostPath().c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        try {
+            PublishedCaption published("Some Window");
+            _exit(1);
+        } catch (const std::system_error& error) {
+            const bool named =
+                error.code().value() == EACCES &&
+                std::string(error.what()).find("Permission denied") != std::string::npos;
+            _exit(named ? 0 : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: published, 2: another error, 3: no user change";
 }
 
 } // namespace
