@@ -3,6 +3,7 @@
 #include "platform/clock.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/files.hpp"
+#include "shared/db_errors.hpp"
 
 #include <atomic>
 #include <cfenv>
@@ -120,6 +121,10 @@ ErrorInfo errorFromException(std::exception_ptr escaped, ErrorOwner* self) {
     } catch (const RuntimeError& runtimeError) {
         ErrorInfo error = runtimeError.info();
         error.methodSelf = error.methodSelf ? error.methodSelf : self;
+        return error;
+    } catch (const platform::DbError& tableFailure) {
+        ErrorInfo error = errorFromDbError(tableFailure);
+        error.methodSelf = self;
         return error;
     } catch (const std::exception& other) {
         value = other.what();

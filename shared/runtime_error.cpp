@@ -26,6 +26,8 @@ std::string genCodeText(int genCode) {
         {gencode::read, "READ ERROR"},
         {gencode::write, "WRITE ERROR"},
         {gencode::wrongClass, "WRONG CLASS"},
+        {gencode::corruption, "CORRUPTION DETECTED"},
+        {gencode::noTable, "WORKAREA NOT IN USE"},
         {gencode::appendLock, "APPEND LOCK FAILED"},
     };
     const auto found = texts.find(genCode);

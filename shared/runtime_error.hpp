@@ -25,6 +25,8 @@ inline constexpr int close = 22;
 inline constexpr int read = 23;
 inline constexpr int write = 24;
 inline constexpr int wrongClass = 28;
+inline constexpr int corruption = 32;
+inline constexpr int noTable = 35;
 inline constexpr int appendLock = 40;
 } // namespace gencode
 

@@ -1,3 +1,4 @@
+#include "shared/db_serv.hpp"
 #include "shared/starter_db_serv.hpp"
 #include "tests/shared/table_fixture.hpp"
 
@@ -10,11 +11,13 @@ using platform::DbServer;
 using platform::DbValue;
 using StarterDbServTest = TableTest;
 
-TEST_F(StarterDbServTest, TheStartersServerReadsAsStoredAndClosesSilentlyWithTheEnginesAnswer) {
+TEST_F(StarterDbServTest, TheStartersServerReadsAsStoredIsNotListedAndClosesSilently) {
+    const std::size_t listed = aOpenAreas().size();
     StarterDbServ server(path());
     EXPECT_EQ(server.fieldPos("EMAIL1"), 0);
     EXPECT_EQ(server.fieldPos("notiz"), 3);
     EXPECT_EQ(server.fieldGet("NAME"), DbValue(std::string("M\x81ller    ")));
+    EXPECT_EQ(aOpenAreas().size(), listed); // not listed
     ASSERT_TRUE(server.rlock());
     EXPECT_TRUE(server.close());
     EXPECT_FALSE(server.used());
