@@ -68,9 +68,9 @@ std::uint32_t MemoFile::allocate(std::uint32_t blocks) {
     // The memo file's own header lock, at the place the table keeps its append lock.
     const auto deadline = clock().steady() + allocationWait;
     while (!file_.tryLockRange(headerLockOffset, 1)) {
-        if (clock().steady() >= deadline) {
-            throw DbError(DbError::Kind::write, fileName_,
-                          "Memodatei ist von einer anderen Station gesperrt", lastFileError());
+        if (lastFileError() != winerror::lockViolation || clock().steady() >= deadline) {
+            throw DbError(DbError::Kind::write, fileName_, "Memodatei kann nicht gesperrt werden",
+                          lastFileError());
         }
         clock().sleep(std::chrono::milliseconds(1));
     }

@@ -73,5 +73,26 @@ TEST_F(DbTest, AppendsOfTwoServersGetDistinctRecordNumbers) {
     EXPECT_EQ(first.fieldGet("NAME"), platform::DbValue(padded("Zweiter", 10)));
 }
 
+TEST_F(DbTest, NewMemoWaitsForAnotherStationsMemoLockAndGivesUp) {
+    ManualClock clock({platform::Date::fromYmd(2026, 12, 17), 9, 0, 0, 0},
+                      std::chrono::milliseconds(100));
+    ClockScope scope(clock);
+    DbServer server(path());
+    platform::File station = platform::File::open(path("PERSON.DBT"), platform::Access::readWrite);
+    ASSERT_TRUE(station.tryLockRange(1'000'000'000, 1));
+    const auto before = clock.steady();
+    try {
+        server.fieldPut("NOTIZ", std::string(600, 'n'));
+        ADD_FAILURE() << "allocated memo blocks under another station's lock";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.kind(), DbError::Kind::write);
+        EXPECT_EQ(error.osCode(), platform::winerror::lockViolation);
+    }
+    EXPECT_GE(clock.steady() - before, std::chrono::seconds(2));
+    station.unlockRange(1'000'000'000, 1);
+    server.fieldPut("NOTIZ", std::string(600, 'n'));
+    EXPECT_EQ(server.fieldGet("NOTIZ"), platform::DbValue(std::string(600, 'n')));
+}
+
 } // namespace
 } // namespace varo::test
