@@ -5,24 +5,15 @@
 // describe (field count, types, lengths, record count), so that the records and memos behind a
 // sound header are reached as well; two more bytes say where the memo file begins.
 #include "platform/db_server.hpp"
+#include "tests/fuzz/scratch_root.hpp"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-std::filesystem::path scratch;
-void removeScratch() {
-    std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(scratch, ignored);
-}
-
 void writeFile(const char* name, std::string_view bytes) {
-    std::ofstream out(scratch / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(varo::fuzz::scratchRoot() / name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -70,12 +61,7 @@ void writeBack(DbServer& table) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    scratch =
-        std::filesystem::temp_directory_path() / ("varo-fuzz-table-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(scratch);
-    setenv("VARO_WINROOT", scratch.c_str(), 1);
-    std::filesystem::current_path(scratch);
-    std::atexit(removeScratch);
+    varo::fuzz::useScratchRoot("table");
     return 0;
 }
 

@@ -1,30 +1,14 @@
 // Windows paths come from INI files and the registry: any text must map without a crash, and
 // the absolute form of an absolute path is that path again.
 #include "platform/files.hpp"
+#include "tests/fuzz/scratch_root.hpp"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace {
-std::filesystem::path scratch;
-void removeScratch() {
-    std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(scratch, ignored);
-}
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A private Windows root and current directory, so the run changes nothing else.
-    scratch =
-        std::filesystem::temp_directory_path() / ("varo-fuzz-path-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(scratch);
-    setenv("VARO_WINROOT", scratch.c_str(), 1);
-    std::filesystem::current_path(scratch);
-    std::atexit(removeScratch);
+    varo::fuzz::useScratchRoot("path");
     return 0;
 }
 
