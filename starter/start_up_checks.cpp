@@ -3,6 +3,7 @@
 #include "platform/files.hpp"
 #include "shared/log_writers.hpp"
 #include "shared/start_up_files.hpp"
+#include "shared/starter_db_serv.hpp"
 #include "starter/messages.hpp"
 #include "starter/net_logon.hpp"
 #include "starter/starter_values.hpp"
@@ -60,6 +61,21 @@ bool openDataDirectory(StarterValues& values) {
     return true;
 }
 
+// Tables of a data version before 1.0P lack TEADR.DBF's field EMAIL1. A table that cannot be
+// opened is a runtime error of the table engine.
+bool checkDataVersion(const StarterValues& values) {
+    shared::StarterDbServ checkDb(values.cDBFDir + "TEADR.DBF");
+    if (checkDb.fieldPos("EMAIL1") == 0) {
+        nachricht("Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchf\xFChren !",
+                  true);
+        checkDb.close();
+        myQuit();
+        return false;
+    }
+    checkDb.close();
+    return true;
+}
+
 bool checkDataDirectory(const StarterValues& values) {
     if (!platform::fileLookup("KONST.DBF")) {
         return refuse(
@@ -72,7 +88,7 @@ bool checkDataDirectory(const StarterValues& values) {
         return refuse("Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf "
                       "mind. 3.45-H / 2.85-H !");
     }
-    return true;
+    return checkDataVersion(values);
 }
 
 // The candidate directory of a fallback: 1 TEMP, 2 TMP, 3 C:\TEMP (made first), 4 the program

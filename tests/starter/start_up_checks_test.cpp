@@ -1,5 +1,6 @@
 #include "starter/start_up_checks.hpp"
 
+#include "platform/db_server.hpp"
 #include "platform/process.hpp"
 #include "tests/starter/starter_fixture.hpp"
 #include "tests/support/scoped_environment.hpp"
@@ -37,6 +38,8 @@ TEST_F(StartUpChecks, EachFailingCheckShowsItsMessageAndEndsTheStart) {
          [](StarterTest& t) { fs::remove(t.world.hostPath() / "DATEN" / "EINM95.DBF"); },
          "Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / "
          "2.85-H !"},
+        {"TEADR.DBF of a data version without EMAIL1", [](StarterTest& t) { t.writeTeadr(false); },
+         "Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchf\xFChren !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,6 +49,7 @@ TEST_F(StartUpChecks, EachFailingCheckShowsItsMessageAndEndsTheStart) {
                       world.windowsPath() + "LOG\\");
         world.writeFile("DATEN/KONST.DBF", "");
         world.writeFile("DATEN/EINM95.DBF", "");
+        writeTeadr(true);
         fs::remove(world.hostPath() / "DATEN" / "REORG.CTL");
         starter() = {};
         c.arrange(fixture);
@@ -57,6 +61,12 @@ TEST_F(StartUpChecks, EachFailingCheckShowsItsMessageAndEndsTheStart) {
         // Nothing after the failing check ran: the temporary directory was not tested.
         EXPECT_FALSE(fs::exists(world.hostPath() / "TMP" / "TEST"));
     }
+}
+
+TEST_F(StartUpChecks, ATeadrThatCannotBeOpenedIsARuntimeError) {
+    fs::remove(world.hostPath() / "DATEN" / "TEADR.DBF");
+    EXPECT_THROW(runStartUpChecks(), platform::DbError);
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(StartUpChecks, AGoodStartTestsTheDirectoriesAndWritesTheTemporaryOneBack) {
@@ -98,6 +108,7 @@ TEST_F(StartUpChecks, EmptyDirectoryKeysAreWrittenWithTheProgramDirectoryForTheN
     writeSuiteIni("", "", "", "");
     world.writeFile("KONST.DBF", "");
     world.writeFile("EINM95.DBF", "");
+    writeTeadr(true, "TEADR.DBF"); // found relative to the current directory
     EXPECT_TRUE(runStartUpChecks());
     EXPECT_EQ(suiteKey("DBFDirectory"), platform::programDirectory());
     EXPECT_EQ(suiteKey("LogDirectory"), platform::programDirectory());

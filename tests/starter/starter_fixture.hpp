@@ -9,6 +9,7 @@
 #include "resources/starter_resources.hpp"
 #include "shared/log_writers.hpp"
 #include "starter/starter_values.hpp"
+#include "tests/db/table_bytes.hpp"
 #include "tests/support/headless_gui.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -25,6 +26,7 @@ class StarterTest : public ::testing::Test {
         reset();
         world.writeFile("DATEN/KONST.DBF", "");
         world.writeFile("DATEN/EINM95.DBF", "");
+        writeTeadr(true);
         world.writeFile("TMP/keep", "");
         world.writeFile("LOG/keep", "");
         writeSuiteIni(world.windowsPath() + "DATEN\\", "", world.windowsPath() + "TMP\\",
@@ -38,6 +40,16 @@ class StarterTest : public ::testing::Test {
         world.writeFile("VARO.INI", "[Directories]\r\nDBFDirectory=" + dbfDirectory +
                                         "\r\nDBFFreigabename=" + share + "\r\nTMPDirectory=" +
                                         tmpDirectory + "\r\nLogDirectory=" + logDirectory + "\r\n");
+    }
+    // TEADR.DBF (by default in the data directory), of a current data version or of one
+    // before EMAIL1.
+    void writeTeadr(bool withEmail1, const std::string& where = "DATEN/TEADR.DBF") const {
+        varo::test::TableSpec teadr;
+        teadr.fields = {{"NAME", 'C', 30}};
+        if (withEmail1) {
+            teadr.fields.push_back({"EMAIL1", 'C', 60});
+        }
+        world.writeFile(where, varo::test::tableBytes(teadr));
     }
     std::string suiteKey(const char* key) const {
         return platform::profile::readString(

@@ -100,10 +100,23 @@ TEST_F(NetLogonTest, AStartRefusedAfterTheLogonDisconnectsTheDrive) {
     EXPECT_FALSE(starter().lNetConnected);
 }
 
+TEST_F(NetLogonTest, TheOldTeadrIsClosedBeforeTheDriveIsDisconnected) {
+    fs::create_directories(share("daten") / "varo");
+    std::ofstream(share("daten") / "varo" / "KONST.DBF").close();
+    std::ofstream(share("daten") / "varo" / "EINM95.DBF").close();
+    writeTeadr(false, "unc/varosrv/daten/varo/TEADR.DBF");
+    writeSuiteIni("G:\\VARO\\", "\\\\VAROSRV\\DATEN", "", "");
+    EXPECT_FALSE(runStartUpChecks());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Hinweis: Bitte zuerst Update auf mindestens "
+                                                "Version 1.0P vom 16.4.2000 durchf\xFChren !"});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+}
+
 TEST_F(NetLogonTest, AShareNameOfThreeCharactersAsksForNoConnection) {
     fs::create_directories(world.hostPath() / "local");
     std::ofstream(world.hostPath() / "local" / "KONST.DBF").close();
     std::ofstream(world.hostPath() / "local" / "EINM95.DBF").close();
+    writeTeadr(true, "local/TEADR.DBF");
     fs::create_directory_symlink(world.hostPath() / "local", g());
     writeSuiteIni("G:\\", "\\\\X", "", "");
     EXPECT_TRUE(runStartUpChecks());
