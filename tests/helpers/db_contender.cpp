@@ -39,22 +39,17 @@ int run(int argc, char** argv) {
     const std::string table = argv[1];
     const std::string marker = argv[2];
     const std::string mode = argv[3];
-    if (mode == "hold-record" && argc == 6) {
+    if ((mode == "hold-record" && argc == 6) || (mode == "hold-file" && argc == 5)) {
         platform::DbServer server(table);
-        server.goTo(static_cast<std::uint32_t>(std::stoul(argv[4])));
-        if (!server.rlock()) {
+        const bool record = mode == "hold-record";
+        if (record) {
+            server.goTo(static_cast<std::uint32_t>(std::stoul(argv[4])));
+        }
+        if (!(record ? server.rlock() : server.flock())) {
             return 1;
         }
         mark(marker + ".ready");
-        pause(std::stoi(argv[5]));
-        server.close();
-    } else if (mode == "hold-file" && argc == 5) {
-        platform::DbServer server(table);
-        if (!server.flock()) {
-            return 1;
-        }
-        mark(marker + ".ready");
-        pause(std::stoi(argv[4]));
+        pause(std::stoi(argv[argc - 1]));
         server.close();
     } else if (mode == "append" && argc == 6) {
         const int count = std::stoi(argv[4]);
