@@ -177,8 +177,8 @@ DbServer* find(std::string_view alias);
 void setNamedValue(std::string_view name, DbValue value);
 std::optional<DbValue> namedValue(std::string_view name);
 void clearNamedValues();
-// What a name evaluates to: the field of that name in the current work area, else the named
-// value; DbError(field) when it is neither.
+// What a name evaluates to: the field of that name in the current work area, as stored (a
+// subclass's fieldGet is not called), else the named value; DbError(field) when it is neither.
 DbValue evaluate(std::string_view name);
 } // namespace workareas
 

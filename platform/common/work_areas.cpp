@@ -107,8 +107,12 @@ void clearNamedValues() {
 }
 
 DbValue evaluate(std::string_view name) {
-    if (DbServer* server = current(); server != nullptr && server->fieldPos(name) != 0) {
-        return server->fieldGet(name);
+    if (DbServer* server = current(); server != nullptr) {
+        if (const int position = server->fieldPos(name); position != 0) {
+            // The work area's field as stored: what a subclass does to values read through
+            // it is no part of the work area.
+            return server->DbServer::fieldGet(position);
+        }
     }
     if (auto value = namedValue(name)) {
         return *value;

@@ -44,5 +44,25 @@ TEST_F(DbTest, WorkAreasGiveAliasesNumbersAndTheCurrentArea) {
     EXPECT_EQ(workareas::select("NIX"), nullptr);
 }
 
+// A server whose reads change character values, as a converting data server does.
+class ShoutingServer : public DbServer {
+  public:
+    using DbServer::DbServer;
+    using DbServer::fieldGet;
+    DbValue fieldGet(int position) override {
+        DbValue value = DbServer::fieldGet(position);
+        if (auto* text = std::get_if<std::string>(&value)) {
+            *text = "!" + *text;
+        }
+        return value;
+    }
+};
+
+TEST_F(DbTest, EvaluatingANameReadsTheWorkAreasFieldAsStored) {
+    ShoutingServer server(path());
+    EXPECT_EQ(server.fieldGet("NAME"), DbValue(std::string("!M\x81ller    ")));
+    EXPECT_EQ(workareas::evaluate("NAME"), DbValue(std::string("M\x81ller    ")));
+}
+
 } // namespace
 } // namespace varo::test
