@@ -1,9 +1,11 @@
 // The whole converter as it runs: wvaroserial AUTOSTART in a scratch Windows root reads
 // telegrams from a pseudo-terminal on Com2 and pokes them to a DDE server that this program
-// serves itself. Reports, at full speed and at 9600 baud pacing (960 bytes/s), the telegrams per
-// second forwarded, any lost or doubled, and the latency from the CR written to the poke taken
-// (median and 99th percentile); then the converter's processor time while idle and its peak
-// memory. Prints a small table; run by hand, never by CTest.
+// serves itself. Reports, at full speed and paced at 9600, 128000 and 256000 baud (the slowest
+// common and the two highest line speeds the converter accepts), the telegrams per second
+// forwarded, those lost, refused at the full receive ring (the converter's own log lines) or
+// doubled, and the latency from the CR written to the poke taken (median and 99th percentile);
+// then the converter's processor time while idle and its peak memory. Prints a small table; run
+// by hand, never by CTest.
 #include "tests/support/port_pair.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -283,6 +285,7 @@ struct Figures {
     int sent = 0;
     long forwarded = 0;
     long lost = 0;
+    long refused = 0;
     long doubled = 0;
     double perSecond = 0;
     double medianMs = 0;
@@ -318,10 +321,24 @@ class Line {
     int fd_;
 };
 
+// The packets the converter refused so far because its receive ring was full: the lines it
+// logged for them.
+long refusals(const fs::path& log) {
+    const std::string content = readFile(log);
+    long count = 0;
+    for (std::size_t at = content.find("Empfangspuffer voll"); at != std::string::npos;
+         at = content.find("Empfangspuffer voll", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // Sends `count` distinct telegrams (`first`, `first`+1, ...), at full speed or one every
 // `spacing`, and waits (bounded) until all are poked or none has come for 5 s.
-Figures run(Line& line, DdeServer& server, long first, int count, Clock::duration spacing) {
+Figures run(Line& line, DdeServer& server, const fs::path& log, long first, int count,
+            Clock::duration spacing) {
     const long doubledBefore = server.withArrivals([](auto& a) { return a.doubled; });
+    const long refusedBefore = refusals(log);
     std::vector<std::pair<std::string, Clock::time_point>> sent;
     sent.reserve(static_cast<std::size_t>(count));
     const Clock::time_point start = Clock::now();
@@ -367,6 +384,7 @@ Figures run(Line& line, DdeServer& server, long first, int count, Clock::duratio
     });
     figures.forwarded = static_cast<long>(latencies.size());
     figures.lost = count - figures.forwarded;
+    figures.refused = refusals(log) - refusedBefore;
     const double seconds = std::chrono::duration<double>(lastArrival - start).count();
     figures.perSecond = seconds > 0 ? static_cast<double>(figures.forwarded) / seconds : 0;
     if (!latencies.empty()) {
@@ -377,9 +395,20 @@ Figures run(Line& line, DdeServer& server, long first, int count, Clock::duratio
     return figures;
 }
 
-void printRow(const char* name, const Figures& f) {
-    std::printf("%-24s %6d %9ld %5ld %7ld %12.1f %10.2f %10.2f\n", name, f.sent, f.forwarded,
-                f.lost, f.doubled, f.perSecond, f.medianMs, f.p99Ms);
+void printRow(const std::string& name, const Figures& f) {
+    std::printf("%-24s %6d %9ld %5ld %7ld %7ld %12.1f %10.2f %10.2f\n", name.c_str(), f.sent,
+                f.forwarded, f.lost, f.refused, f.doubled, f.perSecond, f.medianMs, f.p99Ms);
+}
+
+// Telegrams paced as a line of this speed carries them, for about `seconds`: a telegram of 7
+// digits and CR is 8 bytes, a byte 10 bits on the line (start, 8 data, stop).
+Figures paced(Line& line, DdeServer& server, const fs::path& log, long first, int baud,
+              double seconds) {
+    const double bytesPerSecond = baud / 10.0;
+    const double telegramsPerSecond = bytesPerSecond / 8.0;
+    const auto spacing = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / telegramsPerSecond));
+    return run(line, server, log, first, static_cast<int>(telegramsPerSecond * seconds), spacing);
 }
 
 int benchmark() {
@@ -422,17 +451,21 @@ int benchmark() {
         throw std::runtime_error("no telegram came through: " + readFile(root / "converter.out"));
     }
 
-    std::printf("%-24s %6s %9s %5s %7s %12s %10s %10s\n", "run", "sent", "forwarded", "lost",
-                "doubled", "telegrams/s", "median ms", "p99 ms");
+    std::printf("%-24s %6s %9s %5s %7s %7s %12s %10s %10s\n", "run", "sent", "forwarded", "lost",
+                "refused", "doubled", "telegrams/s", "median ms", "p99 ms");
     // A burst that fits the receive ring (999 packets), and one five times as long that
     // shows what a longer burst at full speed loses.
-    printRow("full speed, burst 900", run(line, server, 1000000, 900, Clock::duration::zero()));
-    printRow("full speed, burst 5000", run(line, server, 1100000, 5000, Clock::duration::zero()));
-    // A telegram of 7 digits and CR is 8 bytes: at 960 bytes/s one every 8/960 s.
-    const int pacedCount = 960;
-    const auto spacing =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(8.0 / 960.0));
-    printRow("9600 baud (960 B/s)", run(line, server, 2000000, pacedCount, spacing));
+    printRow("full speed, burst 900",
+             run(line, server, log, 1000000, 900, Clock::duration::zero()));
+    printRow("full speed, burst 5000",
+             run(line, server, log, 1100000, 5000, Clock::duration::zero()));
+    // Eight seconds of each speed: several timer runs and the gaps between them.
+    long first = 2000000;
+    for (const int baud : {9600, 128000, 256000}) {
+        printRow(std::to_string(baud) + " baud (" + std::to_string(baud / 10) + " B/s)",
+                 paced(line, server, log, first, baud, 8));
+        first += 1000000;
+    }
 
     std::this_thread::sleep_for(1s);
     const double idleSeconds = 10;
