@@ -1,11 +1,11 @@
 // The whole converter as it runs: wvaroserial AUTOSTART in a scratch Windows root reads
 // telegrams from a pseudo-terminal on Com2 and pokes them to a DDE server that this program
-// serves itself. Reports, at full speed and paced at 9600, 128000 and 256000 baud (the slowest
-// common and the two highest line speeds the converter accepts), the telegrams per second
+// serves itself. Reports, at full speed and paced at 9600, 128000 and 256000 baud (the default
+// and the two highest line speeds the converter accepts), the telegrams per second
 // forwarded, those lost, refused at the full receive ring (the converter's own log lines) or
 // doubled, and the latency from the CR written to the poke taken (median and 99th percentile);
-// then the converter's processor time while idle and its peak memory. Prints a small table; run
-// by hand, never by CTest.
+// then the converter's processor time and wake-ups while idle and its peak memory. Prints a
+// small table; run by hand, never by CTest.
 #include "tests/support/port_pair.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -241,22 +241,31 @@ class Converter {
     pid_t pid_ = -1;
 };
 
-// Processor time (user + system) of a process so far, in seconds.
+// Processor time of a process's threads so far, in seconds: the scheduler's own count in
+// nanoseconds (the clock ticks of /proc/<pid>/stat are too coarse for an idle program).
 double processorSeconds(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) {
-            utime = std::stoull(field);
-        } else if (number == 15) {
-            stime = std::stoull(field);
+    unsigned long long nanoseconds = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::istringstream schedstat(readFile(task.path() / "schedstat"));
+        unsigned long long onCpu = 0;
+        schedstat >> onCpu;
+        nanoseconds += onCpu;
+    }
+    return static_cast<double>(nanoseconds) / 1e9;
+}
+
+// Times a process's threads went to sleep and woke again so far (voluntary context switches).
+long long wakeUps(pid_t pid) {
+    long long count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::istringstream status(readFile(task.path() / "status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                count += std::stoll(line.substr(line.find(':') + 1));
+            }
         }
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return count;
 }
 
 std::string peakMemory(pid_t pid) {
@@ -470,10 +479,13 @@ int benchmark() {
     std::this_thread::sleep_for(1s);
     const double idleSeconds = 10;
     const double before = processorSeconds(converter.pid());
+    const long long wakeUpsBefore = wakeUps(converter.pid());
     std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
     const double idle = processorSeconds(converter.pid()) - before;
-    std::printf("\nidle processor time over %.0f s: %.2f %%\n", idleSeconds,
+    const long long idleWakeUps = wakeUps(converter.pid()) - wakeUpsBefore;
+    std::printf("\nidle processor time over %.0f s: %.3f %%\n", idleSeconds,
                 100.0 * idle / idleSeconds);
+    std::printf("idle wake-ups per second: %.1f\n", static_cast<double>(idleWakeUps) / idleSeconds);
     std::printf("peak memory (VmHWM): %s\n", peakMemory(converter.pid()).c_str());
     const int status = converter.terminate();
     std::printf("exit after SIGTERM: %d\n", status);
