@@ -3,17 +3,40 @@
 #include "platform/clock.hpp"
 #include "platform/gui/dispatch.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 namespace varo::shared {
 
+namespace {
+
+constexpr long long hundredthsPerDay = 24LL * 60 * 60 * 100;
+
+// The seconds-of-day clock counts hundredths; counting them whole keeps the rounding of a
+// sum of fractions from leaving a wait a hair short of its end, which it would spin through.
+long long hundredthsOfDay() {
+    return std::llround(platform::secondsOfDay() * 100);
+}
+
+} // namespace
+
 void warte(double seconds) {
-    const double start = platform::secondsOfDay();
-    while (start + seconds > platform::secondsOfDay()) {
+    const long long start = hundredthsOfDay();
+    const long long end = start + static_cast<long long>(std::ceil(seconds * 100 - 1e-6));
+    while (end > hundredthsOfDay()) {
         platform::gui::processPendingEvents();
-        if (platform::secondsOfDay() < start) {
+        if (hundredthsOfDay() < start) {
             return; // midnight has passed
         }
         platform::gui::processPendingEvents();
-        platform::clock().sleep(std::chrono::milliseconds(1));
+        // Sleeps until an event comes or the wait is over, at midnight at the latest, where it
+        // ends early; the next pass sees which.
+        const long long now = hundredthsOfDay();
+        const long long left = now < start ? 0 : std::min(end, hundredthsPerDay) - now;
+        if (left > 0) {
+            platform::gui::waitForEvent(std::chrono::milliseconds(left * 10));
+        }
     }
 }
 

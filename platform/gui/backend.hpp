@@ -29,6 +29,10 @@
 
 namespace varo::platform::gui {
 
+namespace detail {
+struct Inbox;
+}
+
 class Menu;
 class StatusBar;
 class SystemMenu;
@@ -193,8 +197,12 @@ class Backend {
     // A blocking loop has nothing to do: wait for input, a send from another thread, or the
     // next timer (context.nextTimer), then return. May throw when nothing can ever come.
     virtual void idle(const IdleContext& context) = 0;
-    // Called from any thread when a send for this backend's GUI thread was queued.
-    virtual void wake() = 0;
+    // Sleeps until native input or a send from another thread arrives, or until the deadline
+    // (steady time of the installed clock; none: no limit), whichever comes first; handles
+    // nothing. On a clock other than the system clock it sleeps that clock up to the deadline.
+    virtual void waitForEvent(std::optional<std::chrono::nanoseconds> deadline) = 0;
+    // Called from any thread when a send for the GUI thread of this inbox was queued.
+    virtual void wake(detail::Inbox& inbox) = 0;
     // A send from another thread to a peer's native window (Peer::nativeHandle), as the
     // system's own synchronous send; nothing when this message goes through the toolkit's queue.
     virtual std::optional<std::intptr_t> sendNative(std::uintptr_t, const Message&) {

@@ -65,5 +65,11 @@ void waitServicingSends(const std::function<bool()>& done);
 // Waits at most the given real time for a send from another thread to arrive; true when one
 // waits. For backends' idle waits.
 bool waitForSend(std::chrono::nanoseconds timeout);
+// Sleeps until there is something for this thread's loop to do (input, a send from another
+// thread, a timer that falls due) or the time has passed, whichever comes first; handles
+// nothing. Returns at once when queued events wait. On a clock other than the system clock (a
+// test's) the wait is that clock's own sleep up to the earlier of the two, so it never blocks
+// for real time.
+void waitForEvent(std::chrono::nanoseconds timeout);
 
 } // namespace varo::platform::gui

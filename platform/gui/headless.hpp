@@ -111,7 +111,8 @@ class HeadlessBackend : public Backend {
     KeyboardLocks keyboardLocks() const override { return locks_; }
     bool pumpNative() override { return false; }
     void idle(const IdleContext& context) override;
-    void wake() override {}
+    void waitForEvent(std::optional<std::chrono::nanoseconds> deadline) override;
+    void wake(detail::Inbox&) override {} // its waits are on the inbox itself
 
     // Focus: the control that has it, across all windows.
     Peer* focused() const { return focused_; }

@@ -173,16 +173,35 @@ void Dispatcher::deferException(std::exception_ptr error) {
     }
 }
 
-void waitUntil(std::chrono::nanoseconds deadline) {
+namespace {
+// Waits for a send from another thread to this thread's windows, at most the timeout (none: no
+// limit); true when one waits.
+bool waitForSendWithin(std::optional<std::chrono::nanoseconds> timeout) {
+    const auto& inbox = Dispatcher::current().inbox();
+    const auto arrived = [&] { return !inbox->queue.empty(); };
+    std::unique_lock lock(inbox->mutex);
+    if (!timeout) {
+        inbox->arrived.wait(lock, arrived);
+        return true;
+    }
+    return inbox->arrived.wait_for(lock, *timeout, arrived);
+}
+} // namespace
+
+void waitUntil(std::optional<std::chrono::nanoseconds> deadline) {
+    if (!deadline) {
+        waitForSendWithin(std::nullopt);
+        return;
+    }
     Clock& installed = clock();
     const auto now = installed.steady();
-    if (deadline <= now) {
+    if (*deadline <= now) {
         return;
     }
     if (&installed == &systemClock()) {
-        waitForSend(deadline - now);
+        waitForSendWithin(*deadline - now);
     } else {
-        installed.sleep(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+        installed.sleep(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
     }
 }
 
@@ -241,7 +260,7 @@ std::intptr_t MessageTarget::send(const Message& message) const {
     inbox->queue.push_back(&send);
     inbox->arrived.notify_all();
     lock.unlock();
-    backend().wake();
+    backend().wake(*inbox);
     lock.lock();
     inbox->completed.wait(lock, [&] { return send.done; });
     return send.result;
@@ -262,9 +281,19 @@ void waitServicingSends(const std::function<bool()>& done) {
 }
 
 bool waitForSend(std::chrono::nanoseconds timeout) {
-    const auto& inbox = detail::Dispatcher::current().inbox();
-    std::unique_lock lock(inbox->mutex);
-    return inbox->arrived.wait_for(lock, timeout, [&] { return !inbox->queue.empty(); });
+    return detail::waitForSendWithin(timeout);
+}
+
+void waitForEvent(std::chrono::nanoseconds timeout) {
+    const detail::Dispatcher& dispatcher = detail::Dispatcher::current();
+    if (dispatcher.hasQueuedWork()) {
+        return;
+    }
+    auto deadline = clock().steady() + timeout;
+    if (const auto next = dispatcher.nextTimer()) {
+        deadline = std::min(deadline, *next);
+    }
+    backend().waitForEvent(deadline);
 }
 
 } // namespace varo::platform::gui

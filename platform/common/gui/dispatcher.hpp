@@ -36,6 +36,9 @@ struct Inbox {
     std::condition_variable completed;
     std::deque<PendingSend*> queue;
     bool closed = false; // the thread has ended: sends fail at once
+    // The backend's native wake-up of this thread, if it needs one; made by the backend on
+    // the thread itself, under the mutex.
+    std::shared_ptr<void> nativeWake;
 };
 
 class Dispatcher {
@@ -54,6 +57,8 @@ class Dispatcher {
     void setTimer(Window& window, std::chrono::nanoseconds interval, bool oneShot);
     void removeTimer(const Window& window);
     std::optional<std::chrono::nanoseconds> nextTimer() const;
+    // Queued events, or an exception to rethrow, wait for the next step.
+    bool hasQueuedWork() const { return !queue_.empty() || !lowQueue_.empty() || deferred_; }
 
     // One unit of work; false when there was nothing to do.
     bool step();
@@ -85,8 +90,8 @@ class Dispatcher {
 
 // Waits until the steady time of the installed clock reaches the deadline: on the system
 // clock a real wait that a send from another thread ends early, on any other clock the clock's
-// own sleep.
-void waitUntil(std::chrono::nanoseconds deadline);
+// own sleep. Without a deadline it waits for a send, however long that takes.
+void waitUntil(std::optional<std::chrono::nanoseconds> deadline);
 
 } // namespace detail
 

@@ -115,15 +115,8 @@ INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
-Win32Backend::Win32Backend() : wakeEvent_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
-    if (wakeEvent_ == nullptr) {
-        throw windowError("creating the wake event");
-    }
-}
-
-Win32Backend::~Win32Backend() {
-    CloseHandle(wakeEvent_);
-}
+Win32Backend::Win32Backend() = default;
+Win32Backend::~Win32Backend() = default;
 
 std::unique_ptr<Peer> Win32Backend::createShell(Peer* owner) {
     registerClasses();
@@ -222,19 +215,56 @@ bool Win32Backend::pumpNative() {
 }
 
 void Win32Backend::idle(const IdleContext& context) {
-    // Bounded, so that a wake meant for another GUI thread costs this thread no more than this.
-    DWORD timeout = 100;
-    if (context.nextTimer) {
+    waitForEvent(context.nextTimer);
+}
+
+void Win32Backend::waitForEvent(std::optional<std::chrono::nanoseconds> deadline) {
+    DWORD timeout = INFINITE;
+    if (deadline) {
         Clock& installed = clock();
         if (&installed != &systemClock()) {
-            detail::waitUntil(*context.nextTimer);
+            detail::waitUntil(*deadline);
             return;
         }
         const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(*context.nextTimer - installed.steady());
-        timeout = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, timeout));
+            std::chrono::ceil<std::chrono::milliseconds>(*deadline - installed.steady()).count();
+        if (left <= 0) {
+            return;
+        }
+        timeout = static_cast<DWORD>(std::min<long long>(left, INFINITE - 1));
     }
-    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The wake-up of this thread alone: made before the inbox is looked at, so that a send
+    // queued from now on signals it, and one queued before is seen here.
+    detail::Inbox& inbox = *detail::Dispatcher::current().inbox();
+    HANDLE wakeEvent = nullptr;
+    {
+        std::lock_guard lock(inbox.mutex);
+        if (!inbox.nativeWake) {
+            HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+            if (event == nullptr) {
+                throw windowError("creating the wake event");
+            }
+            inbox.nativeWake = std::shared_ptr<void>(event, CloseHandle);
+        }
+        if (!inbox.queue.empty()) {
+            return;
+        }
+        wakeEvent = inbox.nativeWake.get();
+    }
+    // While a native modal loop runs, our loop leaves the input to it: only a send from another
+    // thread wakes this wait then, or input waiting unread would end it at once, over and over.
+    if (nativeModalLoops > 0) {
+        MsgWaitForMultipleObjectsEx(1, &wakeEvent, timeout, QS_SENDMESSAGE, 0);
+    } else {
+        MsgWaitForMultipleObjectsEx(1, &wakeEvent, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void Win32Backend::wake(detail::Inbox& inbox) {
+    std::lock_guard lock(inbox.mutex);
+    if (inbox.nativeWake) {
+        SetEvent(inbox.nativeWake.get());
+    }
 }
 
 std::optional<std::intptr_t> Win32Backend::sendNative(std::uintptr_t handle,

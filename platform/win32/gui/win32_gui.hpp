@@ -144,13 +144,13 @@ class Win32Backend final : public Backend {
     KeyboardLocks keyboardLocks() const override;
     bool pumpNative() override;
     void idle(const IdleContext& context) override;
-    void wake() override { SetEvent(wakeEvent_); }
+    void waitForEvent(std::optional<std::chrono::nanoseconds> deadline) override;
+    void wake(detail::Inbox& inbox) override;
     std::optional<std::intptr_t> sendNative(std::uintptr_t handle, const Message& message) override;
     bool serviceNativeSends() override;
 
   private:
     bool translate(MSG& message);
-    HANDLE wakeEvent_;
 };
 
 // Icons and bitmaps made from the pixels of a resource, kept for the program's life (the

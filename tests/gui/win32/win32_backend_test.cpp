@@ -480,6 +480,34 @@ TEST_F(Win32BackendTest, AWorkersSendIsARealSendMessageHandledOnTheWindowsThread
     EXPECT_EQ(result, 0);
 }
 
+TEST_F(Win32BackendTest, TheEventWaitSleepsUntilInputASendOrItsDeadline) {
+    Form form;
+    processPendingEvents();
+    const auto secondsWaiting = [](std::chrono::nanoseconds timeout) {
+        const auto start = std::chrono::steady_clock::now();
+        waitForEvent(timeout);
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_GE(secondsWaiting(50ms), 40ms); // nothing comes
+
+    PostMessageA(hwndOf(form), WM_NULL, 0, 0);
+    EXPECT_LT(secondsWaiting(10s), 5s);
+    processPendingEvents();
+
+    // A send that the system delivers (0x44), and one that goes through the toolkit's queue.
+    for (const unsigned number : {0x44u, 0x401u}) {
+        std::atomic<bool> returned{false};
+        std::thread worker([&, number, target = form.log->messageTarget()] {
+            std::this_thread::sleep_for(50ms);
+            target.send(number, 1, 0);
+            returned = true;
+        });
+        EXPECT_LT(secondsWaiting(10s), 5s) << number;
+        waitServicingSends([&] { return returned.load(); });
+        worker.join();
+    }
+}
+
 TEST_F(Win32BackendTest, AModalDialogRunsTheLoopWithItsOwnerDisabledAndTimersGoOn) {
     auto shell = std::make_shared<Shell>();
     shell->show();

@@ -94,12 +94,12 @@ void HeadlessBackend::idle(const IdleContext& context) {
     if (answer.kind == IdleAnswer::Kind::waitUntil) {
         until = until ? std::min(*until, answer.until) : answer.until;
     }
-    if (until) {
-        detail::waitUntil(*until);
-        return;
-    }
-    // Nothing but a send from another thread can come.
-    waitForSend(std::chrono::milliseconds(100));
+    // Without a timer nothing but a send from another thread can come.
+    detail::waitUntil(until);
+}
+
+void HeadlessBackend::waitForEvent(std::optional<std::chrono::nanoseconds> deadline) {
+    detail::waitUntil(deadline);
 }
 
 BackendScope::BackendScope(Operator& op) : backend_(op) {
