@@ -93,11 +93,16 @@ void loadSerialSettings(ConverterValues& values) {
     loadNumber("Timeout", values.nTimeout, 1000);
 }
 
+// A switch is on when its stored value is not 0, whatever the value: it is never taken as a
+// number, so no value can overflow.
 void loadSwitches(ConverterValues& values) {
     shared::ProgramWindows& windows = shared::programWindows();
-    windows.lMsgPopUp = storedInt("MsgPopUp") != 0;
-    windows.lNoMsgPopUp = storedInt("NoMsgPopUp") != 0;
-    values.lNoSerialAutostart = storedInt("NoSerialAutostart") != 0;
+    const auto on = [](std::string_view name) {
+        return platform::queryRTRegInt(subkey(), name) != 0;
+    };
+    windows.lMsgPopUp = on("MsgPopUp");
+    windows.lNoMsgPopUp = on("NoMsgPopUp");
+    values.lNoSerialAutostart = on("NoSerialAutostart");
 }
 
 void reportUnreadableSettings() {

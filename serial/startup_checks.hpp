@@ -21,7 +21,8 @@ int storedInt(std::string_view name);
 // error (conversion overflow).
 void loadSerialSettings(ConverterValues& values);
 
-// MsgPopUp, NoMsgPopUp and NoSerialAutostart from the settings store.
+// MsgPopUp, NoMsgPopUp and NoSerialAutostart from the settings store: on when not 0, any
+// value (4294967295 too) without an overflow.
 void loadSwitches(ConverterValues& values);
 
 // A settings store that cannot be read gives the start values, not those the admin stored:

@@ -112,6 +112,19 @@ TEST_F(StartupChecksTest, AStoredNumberTooLargeForAWholeNumberIsARuntimeError) {
     }
 }
 
+TEST_F(StartupChecksTest, ASwitchIsOnForAnyValueButZeroAndNeverOverflows) {
+    for (const std::uint32_t stored : {0u, 1u, 2147483648u, 4294967295u}) {
+        for (const char* name : {"MsgPopUp", "NoMsgPopUp", "NoSerialAutostart"}) {
+            platform::setRTRegInt(subkey.name(), name, stored);
+        }
+        ASSERT_NO_THROW(loadSwitches(values)) << stored;
+        const shared::ProgramWindows& windows = shared::programWindows();
+        EXPECT_EQ(windows.lMsgPopUp, stored != 0) << stored;
+        EXPECT_EQ(windows.lNoMsgPopUp, stored != 0) << stored;
+        EXPECT_EQ(values.lNoSerialAutostart, stored != 0) << stored;
+    }
+}
+
 TEST_F(StartupChecksTest, WithoutVaroIniAndSuiteEntryTheEntryIsWrittenAndStartupEnds) {
     EXPECT_FALSE(locateSuiteIni(values));
     EXPECT_EQ(boxes(), std::vector<std::string>{
