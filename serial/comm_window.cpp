@@ -335,17 +335,19 @@ void CommWindow::endPacketSuppression() {
 }
 
 // Shows and logs the packet, then pokes it: a command ("$" first) to item "Command" without its
-// "$", anything else to item "Data". During the packet suppression it is logged as such and not
-// poked. A poke that fails is logged, so the log tells which packets never reached the main
-// program.
+// "$", anything else to item "Data". During the packet suppression it is shown and logged as
+// such and not poked, so that the screen does not read as if it had been handed on. A poke that
+// fails is logged, so the log tells which packets never reached the main program.
 void CommWindow::forward(const std::string& packet) {
     const std::string line = "Scan-OK:[" + packet + "]";
-    shared::nachricht(line);
     if (suppressingPackets()) {
-        shared::logFile(line + " (unterdr\xfc"
-                               "ckt)");
+        const std::string heldBack = line + " (unterdr\xfc"
+                                            "ckt)";
+        shared::nachricht(heldBack);
+        shared::logFile(heldBack);
         return;
     }
+    shared::nachricht(line);
     shared::logFile(line);
     const bool command = !packet.empty() && packet.front() == '$';
     const platform::PokeResult result =

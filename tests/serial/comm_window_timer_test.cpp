@@ -166,8 +166,8 @@ TEST_F(CommWindowTimerTest, AcrossMidnightTheSuppressionEndsAtTheFirstRun) {
     EXPECT_EQ(linesWith("E N D E"), 1u);
 }
 
-// During the suppression packets are shown and logged as such, but not handed on; afterwards
-// they are poked again.
+// During the suppression packets are shown and logged as such (never as a plain "Scan-OK"), but
+// not handed on; afterwards they are poked again.
 TEST_F(CommWindowTimerTest, PacketsDuringTheSuppressionAreLoggedAsSuchAndNotPoked) {
     StandInProcess mainProgram = startMainProgram();
     serial::ConverterValues& values = serial::converter();
@@ -186,7 +186,9 @@ TEST_F(CommWindowTimerTest, PacketsDuringTheSuppressionAreLoggedAsSuchAndNotPoke
                                  ">>> E N D E der Serial-Datenpaket-Unterdr\xfc"
                                  "ckung",
                                  "Scan-OK:[22222]"}));
-    EXPECT_EQ(boxTexts(), (Texts{"Hinweis: Scan-OK:[11111]", "Hinweis: Scan-OK:[22222]"}));
+    EXPECT_EQ(boxTexts(), (Texts{"Hinweis: Scan-OK:[11111] (unterdr\xfc"
+                                 "ckt)",
+                                 "Hinweis: Scan-OK:[22222]"}));
 }
 
 TEST_F(CommWindowTimerTest, ATickDuringARunIsTurnedAway) {
