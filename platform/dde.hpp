@@ -28,6 +28,15 @@ inline constexpr int serverDied = 0x400E;       // the conversation broke during
 inline constexpr int systemError = 0x400F;
 } // namespace ddeerror
 
+// What a failed poke tells about the value.
+enum class PokeFailure {
+    noServer, // no server answered the conversation: the value did not arrive
+    refused,  // the server answered and did not take the value (refused, busy)
+    noAnswer, // the value went out, but the server's answer did not come (time-out, the
+              // conversation broke while waiting): the server may have taken it
+    notSent,  // any other failure before the value went out: it did not arrive
+};
+
 struct PokeResult {
     bool delivered = false;
     int errorType = ddeerror::noServer; // meaningful only when not delivered
@@ -35,6 +44,21 @@ struct PokeResult {
     static PokeResult success() { return {true, ddeerror::noServer}; }
     static PokeResult failure(int errorType) { return {false, errorType}; }
     explicit operator bool() const { return delivered; }
+    // Which kind of failure the error type stands for; meaningful only when not delivered.
+    PokeFailure failureKind() const {
+        switch (errorType) {
+        case ddeerror::noServer:
+            return PokeFailure::noServer;
+        case ddeerror::notProcessed:
+        case ddeerror::busy:
+            return PokeFailure::refused;
+        case ddeerror::pokeTimeout:
+        case ddeerror::serverDied:
+            return PokeFailure::noAnswer;
+        default:
+            return PokeFailure::notSent;
+        }
+    }
 };
 
 class DdeClient {
@@ -52,8 +76,11 @@ class DdeClient {
 
     // Hands the value, bytes as held (Windows-1252), to the item of the topic. The conversation
     // is kept open between pokes and opened anew when it was closed or broke; a poke never waits
-    // longer than the reply time-out for the server's answer. There is no retry: a failed poke is
-    // reported once and the value is not kept. Windows: CF_TEXT ends at the first NUL byte.
+    // longer than the reply time-out for the server's answer. A server may end a conversation
+    // after any answer: when a kept conversation turns out to be gone before any answer to this
+    // poke came, the value goes once more on a new conversation. There is no other retry: a
+    // failed poke is reported once and the value is not kept. Windows: CF_TEXT ends at the first
+    // NUL byte.
     PokeResult poke(std::string_view topic, std::string_view item, std::string_view value);
 
   private:

@@ -20,6 +20,9 @@ namespace {
 
 // The internal result of a step that succeeded; failures are error types (0 and up).
 constexpr int noFailure = -1;
+// The internal result of a connection that the server closed before it sent any of its answer
+// to this request: reported as serverDied unless the poke goes once more.
+constexpr int closedUnanswered = -2;
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -149,6 +152,9 @@ struct DdeClient::Conversation {
             if (errno == EINTR) {
                 continue;
             }
+            if (errno == EPIPE || errno == ECONNRESET) {
+                return closedUnanswered;
+            }
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 return ddeerror::serverDied;
             }
@@ -157,7 +163,7 @@ struct DdeClient::Conversation {
                 return ddeerror::pokeTimeout;
             }
             if ((events & POLLOUT) == 0) {
-                return ddeerror::serverDied;
+                return (events & POLLHUP) != 0 ? closedUnanswered : ddeerror::serverDied;
             }
         }
         return noFailure;
@@ -177,7 +183,8 @@ struct DdeClient::Conversation {
                 continue;
             }
             if (got <= 0) {
-                return ddeerror::serverDied;
+                const bool closed = got == 0 || errno == ECONNRESET;
+                return closed && answer.empty() ? closedUnanswered : ddeerror::serverDied;
             }
             answer.append(buffer, static_cast<std::size_t>(got));
             const auto end = answer.find('\n');
@@ -197,6 +204,28 @@ struct DdeClient::Conversation {
             return answer == "NACK" ? ddeerror::notProcessed : ddeerror::systemError;
         }
     }
+
+    // Connects when not connected, sends the request and reads the answer within the reply
+    // time-out. Returns noFailure for ACK, else the error type or closedUnanswered.
+    int exchange(std::string_view service, std::string_view request,
+                 std::chrono::milliseconds replyTimeout) {
+        if (fd < 0) {
+            if (const int failure = connect(service); failure != noFailure) {
+                return failure;
+            }
+        }
+        const Deadline deadline = std::chrono::steady_clock::now() + replyTimeout;
+        int failure = sendAll(request, deadline);
+        if (failure == noFailure) {
+            failure = readAnswer(deadline);
+        }
+        // A refusal is a complete answer and leaves the connection in step; after anything else
+        // the state of the connection is unknown, so the next poke starts a fresh one.
+        if (failure != noFailure && failure != ddeerror::notProcessed) {
+            close();
+        }
+        return failure;
+    }
 };
 
 DdeClient::DdeClient(std::string_view service, std::chrono::milliseconds replyTimeout)
@@ -211,28 +240,21 @@ PokeResult DdeClient::poke(std::string_view topic, std::string_view item, std::s
     }
     Conversation& conversation = *conversation_;
     conversation.dropWhenClosedByServer();
-    if (conversation.fd < 0) {
-        if (const int failure = conversation.connect(service_); failure != noFailure) {
-            return PokeResult::failure(failure);
-        }
-    }
-    const Deadline deadline = std::chrono::steady_clock::now() + replyTimeout_;
+    const bool kept = conversation.fd >= 0;
     std::string request = "POKE " + std::string(topic) + " " + std::string(item) + " " +
                           std::to_string(value.size()) + "\n";
     request += value;
-    int failure = conversation.sendAll(request, deadline);
-    if (failure == noFailure) {
-        failure = conversation.readAnswer(deadline);
+    int failure = conversation.exchange(service_, request, replyTimeout_);
+    if (failure == closedUnanswered && kept) {
+        // A server may close the connection after each answer; when it did so just after its
+        // last one, this request met the closed connection and was never read: it goes once more
+        // on a new connection.
+        failure = conversation.exchange(service_, request, replyTimeout_);
     }
     if (failure == noFailure) {
         return PokeResult::success();
     }
-    // A refusal is a complete answer and leaves the connection in step; after anything else the
-    // state of the connection is unknown, so the next poke starts a fresh one.
-    if (failure != ddeerror::notProcessed) {
-        conversation.close();
-    }
-    return PokeResult::failure(failure);
+    return PokeResult::failure(failure == closedUnanswered ? ddeerror::serverDied : failure);
 }
 
 } // namespace varo::platform

@@ -109,6 +109,21 @@ TEST_F(DdeClientTest, ServerThatAnswersTooLateFailsEachPokeAtTheTimeOut) {
               (std::vector<std::string>{"Scanner Data 1", "Scanner Data 2"}));
 }
 
+// A main program that ends the conversation after each answer: the client learns of it only when
+// its next poke meets the ended conversation, and that poke goes once more on a new one.
+TEST_F(DdeClientTest, ServerThatEndsTheConversationAfterEachAnswerLosesNoPokeOfABurst) {
+    StandInProcess server(recordFile(), StandInSettings{.service = service_, .hangUp = true});
+    DdeClient client(service_, shortReplyTimeout);
+    std::vector<std::string> sent;
+    int failed = 0;
+    for (int i = 1; i <= 50; ++i) {
+        sent.push_back("Scanner Data " + std::to_string(i));
+        failed += client.poke("Scanner", "Data", std::to_string(i)) ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(pokesOnly(server.waitForRecords(100)), sent);
+}
+
 TEST_F(DdeClientTest, ServerRestartedBetweenPokesIsReachedOnANewConversation) {
     DdeClient client(service_, shortReplyTimeout);
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,11 +26,42 @@ std::filesystem::path socketPath() {
     return linux_host::privateDirectory("run/dde") / "varo";
 }
 
-// Accepts one connection, reads one request and sends the given answer (or closes when told
-// to), keeping every byte it received.
+bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 5000) == 1;
+}
+
+// Reads one request from the connection into received; it is complete when its header's byte
+// count has arrived.
+void readRequest(int connection, std::string& received) {
+    const std::size_t start = received.size();
+    char buffer[4096];
+    while (readable(connection)) {
+        const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+        if (got <= 0) {
+            return;
+        }
+        received.append(buffer, static_cast<std::size_t>(got));
+        const auto lineEnd = received.find('\n', start);
+        if (lineEnd != std::string::npos &&
+            received.size() - lineEnd - 1 >=
+                std::stoul(received.substr(received.rfind(' ', lineEnd) + 1))) {
+            return;
+        }
+    }
+}
+
+void answer(int connection, const std::string& text) {
+    ::send(connection, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// Plays the server's side in a thread: the script gets the listening socket and keeps every
+// byte it received.
 class ScriptedServer {
   public:
-    ScriptedServer(std::string answer, bool readRequest = true) {
+    using Script = std::function<void(int listener, std::string& received)>;
+
+    explicit ScriptedServer(Script script) {
         listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -39,8 +71,23 @@ class ScriptedServer {
             ::listen(listener_, 4) != 0) {
             throw std::runtime_error("cannot listen on " + path);
         }
-        thread_ = std::thread([this, answer, readRequest] { serve(answer, readRequest); });
+        thread_ = std::thread([this, script = std::move(script)] { script(listener_, received_); });
     }
+
+    // Accepts one connection, reads one request and sends the given answer (or closes without
+    // reading when told to).
+    ScriptedServer(std::string reply, bool readFirst = true)
+        : ScriptedServer([reply, readFirst](int listener, std::string& received) {
+              if (!readable(listener)) {
+                  return;
+              }
+              const int connection = ::accept(listener, nullptr, nullptr);
+              if (readFirst) {
+                  readRequest(connection, received);
+                  answer(connection, reply);
+              }
+              ::close(connection);
+          }) {}
 
     ~ScriptedServer() {
         if (thread_.joinable()) {
@@ -59,37 +106,6 @@ class ScriptedServer {
     }
 
   private:
-    static bool readable(int fd) {
-        pollfd entry{fd, POLLIN, 0};
-        return ::poll(&entry, 1, 5000) == 1;
-    }
-
-    void serve(const std::string& answer, bool readRequest) {
-        if (!readable(listener_)) {
-            return;
-        }
-        const int connection = ::accept(listener_, nullptr, nullptr);
-        if (readRequest) {
-            // The request is complete when its header's byte count has arrived.
-            char buffer[4096];
-            while (readable(connection)) {
-                const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
-                if (got <= 0) {
-                    break;
-                }
-                received_.append(buffer, static_cast<std::size_t>(got));
-                const auto lineEnd = received_.find('\n');
-                if (lineEnd != std::string::npos &&
-                    received_.size() - lineEnd - 1 >=
-                        std::stoul(received_.substr(received_.rfind(' ', lineEnd) + 1))) {
-                    break;
-                }
-            }
-            ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
-        }
-        ::close(connection);
-    }
-
     int listener_ = -1;
     std::thread thread_;
     std::string received_;
@@ -159,6 +175,46 @@ TEST_F(SocketProtocolTest, ConnectionThatTheServerClosedIsReplacedByTheNextPoke)
     EXPECT_TRUE(client.poke("Scanner", "Data", "b"));
     EXPECT_EQ(server.waitForRecords(4),
               (std::vector<std::string>{"1 Scanner Data a", "1 end", "2 Scanner Data b", "2 end"}));
+}
+
+// The server closes the kept connection right after its answer, while the client's next request
+// is already on its way: that request was never read, and it goes once more on a new connection.
+// An answer cut off after it began is no such case: that poke fails.
+TEST_F(SocketProtocolTest, RequestThatMetTheKeptConnectionClosedGoesOnceMoreOnANewOne) {
+    struct Case {
+        std::string secondReply; // sent on the kept connection before it closes
+        bool delivered;
+    };
+    for (const Case& c : {Case{"", true}, Case{"AC", false}}) {
+        ScriptedServer server([&](int listener, std::string& received) {
+            const int kept = ::accept(listener, nullptr, nullptr);
+            readRequest(kept, received);
+            answer(kept, "ACK\n");
+            readable(kept); // the next request has come
+            answer(kept, c.secondReply);
+            ::close(kept);
+            if (readable(listener)) {
+                const int fresh = ::accept(listener, nullptr, nullptr);
+                readRequest(fresh, received);
+                answer(fresh, "ACK\n");
+                ::close(fresh);
+            }
+        });
+        DdeClient client("Varo", 2000ms);
+        EXPECT_TRUE(client.poke("Scanner", "Data", "a"));
+        const PokeResult second = client.poke("Scanner", "Data", "b");
+        EXPECT_EQ(second.delivered, c.delivered) << c.secondReply;
+        if (!c.delivered) {
+            EXPECT_EQ(second.errorType, ddeerror::serverDied);
+            client.poke("Scanner", "Data", "c"); // lets the script end
+        }
+        // What the server read: the first request on the kept connection, then the one on the new
+        // connection.
+        EXPECT_EQ(server.received(),
+                  std::string("POKE Scanner Data 1\na") +
+                      (c.delivered ? "POKE Scanner Data 1\nb" : "POKE Scanner Data 1\nc"))
+            << c.secondReply;
+    }
 }
 
 TEST_F(SocketProtocolTest, TopicOrItemThatTheRequestLineCannotCarryIsRefused) {
