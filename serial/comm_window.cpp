@@ -86,6 +86,29 @@ MyIpcClient& scannerClient() {
     return *converter().oIpc;
 }
 
+// The log line of a packet whose poke failed. It tells a sure loss (no main program, a refusal,
+// a failure before the value went out) from a poke whose answer did not come: the main program
+// may have taken that packet, so the line must not claim that it was lost.
+std::string failedPokeLine(const std::string& packet, const platform::PokeResult& result) {
+    std::string outcome;
+    switch (result.failureKind()) {
+    case platform::PokeFailure::noServer:
+        outcome = "nicht weitergegeben - Hauptprogramm nicht erreichbar";
+        break;
+    case platform::PokeFailure::refused:
+        outcome = "nicht weitergegeben - vom Hauptprogramm abgelehnt";
+        break;
+    case platform::PokeFailure::noAnswer:
+        outcome = "Weitergabe ungewiss - keine Antwort vom Hauptprogramm";
+        break;
+    case platform::PokeFailure::notSent:
+        outcome = "nicht weitergegeben";
+        break;
+    }
+    return "Scan-FEHLER:[" + packet + "] " + outcome + " (DDE-Fehler " +
+           std::to_string(result.errorType) + ")";
+}
+
 // The packet suppression of an autostart: from the shell's begin line to the timer's end line.
 bool suppressingPackets() {
     return converter().lAutostart && converter().lNoSerialAutostart;
@@ -337,7 +360,8 @@ void CommWindow::endPacketSuppression() {
 // Shows and logs the packet, then pokes it: a command ("$" first) to item "Command" without its
 // "$", anything else to item "Data". During the packet suppression it is shown and logged as
 // such and not poked, so that the screen does not read as if it had been handed on. A poke that
-// fails is logged, so the log tells which packets never reached the main program.
+// fails is logged, so the log tells which packets never reached the main program, and which may
+// not have.
 void CommWindow::forward(const std::string& packet) {
     const std::string line = "Scan-OK:[" + packet + "]";
     if (suppressingPackets()) {
@@ -354,8 +378,7 @@ void CommWindow::forward(const std::string& packet) {
         command ? scannerClient().changeData(scanner::topic, scanner::commandItem, packet.substr(1))
                 : scannerClient().changeData(scanner::topic, scanner::dataItem, packet);
     if (!result) {
-        shared::logFile("Scan-FEHLER:[" + packet + "] nicht weitergegeben (DDE-Fehler " +
-                        std::to_string(result.errorType) + ")");
+        shared::logFile(failedPokeLine(packet, result));
     }
 }
 

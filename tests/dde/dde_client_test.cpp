@@ -14,6 +14,7 @@
 namespace varo::platform {
 namespace {
 
+using test::pokesOnly;
 using test::StandInProcess;
 using test::StandInSettings;
 using namespace std::chrono_literals;
@@ -21,19 +22,6 @@ using namespace std::chrono_literals;
 // A short reply time-out keeps the time-out cases fast; the servers here answer in
 // milliseconds, far within it.
 constexpr auto shortReplyTimeout = 1500ms;
-
-// The pokes a server recorded, without conversation numbers and ends: where a platform opens a
-// new conversation after a failure is its own affair.
-std::vector<std::string> pokesOnly(const std::vector<std::string>& records) {
-    std::vector<std::string> pokes;
-    for (const std::string& line : records) {
-        const std::string rest = line.substr(line.find(' ') + 1);
-        if (rest != "end") {
-            pokes.push_back(rest);
-        }
-    }
-    return pokes;
-}
 
 class DdeClientTest : public ::testing::Test {
   protected:

@@ -18,6 +18,17 @@ std::string uniqueServiceName() {
     return name;
 }
 
+std::vector<std::string> pokesOnly(const std::vector<std::string>& records) {
+    std::vector<std::string> pokes;
+    for (const std::string& line : records) {
+        const std::string rest = line.substr(line.find(' ') + 1);
+        if (rest != "end") {
+            pokes.push_back(rest);
+        }
+    }
+    return pokes;
+}
+
 StandInProcess::StandInProcess(std::filesystem::path recordFile, StandInSettings settings)
     : recordFile_(std::move(recordFile)) {
     std::error_code ignored;

@@ -13,6 +13,10 @@ namespace varo::test {
 // the session sees every DDE service, and test programs run side by side.
 std::string uniqueServiceName();
 
+// The pokes among the lines of a record file, as "<topic> <item> <value>": without conversation
+// numbers and ends (where a platform opens a new conversation after a failure is its own affair).
+std::vector<std::string> pokesOnly(const std::vector<std::string>& records);
+
 struct StandInSettings {
     std::string service;
     bool refuse = false;                // answer NACK

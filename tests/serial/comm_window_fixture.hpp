@@ -98,8 +98,10 @@ class CommWindowTest : public ::testing::Test {
     bool closeItemEnabled() {
         return shell.systemMenu().itemEnabledByPosition(gui::SystemMenu::closePosition);
     }
-    StandInProcess startMainProgram() {
-        return StandInProcess(world.hostPath() / "pokes.txt", {.service = service});
+    // The stand-in of the main program on the client's service (whatever settings.service says).
+    StandInProcess startMainProgram(StandInSettings settings = {}) {
+        settings.service = service;
+        return StandInProcess(world.hostPath() / "pokes.txt", settings);
     }
 
     ScratchWorld world;

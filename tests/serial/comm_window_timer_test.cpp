@@ -9,6 +9,9 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+const std::string noServerLine =
+    "nicht weitergegeben - Hauptprogramm nicht erreichbar (DDE-Fehler 0)";
+
 class CommWindowTimerTest : public CommWindowTest {
   protected:
     // Seconds of the day of the test's clock.
@@ -64,13 +67,37 @@ TEST_F(CommWindowTimerTest, PacketsOfOneRunArePokedInOrderAndFailedPokesAreLogge
     ::testing::internal::CaptureStdout();
     const double seconds = secondsTaken([&] { commWindow.timer(); });
     const std::string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(logTexts(),
-              (Texts{"Scan-OK:[A1]", "Scan-FEHLER:[A1] nicht weitergegeben (DDE-Fehler 0)",
-                     "Scan-OK:[B2]", "Scan-FEHLER:[B2] nicht weitergegeben (DDE-Fehler 0)",
-                     "Scan-OK:[$C3]", "Scan-FEHLER:[$C3] nicht weitergegeben (DDE-Fehler 0)"}));
+    EXPECT_EQ(logTexts(), (Texts{"Scan-OK:[A1]", "Scan-FEHLER:[A1] " + noServerLine, "Scan-OK:[B2]",
+                                 "Scan-FEHLER:[B2] " + noServerLine, "Scan-OK:[$C3]",
+                                 "Scan-FEHLER:[$C3] " + noServerLine}));
     EXPECT_EQ(console, "no Server\n0\nno Server\n0\nno Server\n0\n");
     EXPECT_LE(seconds, 0.65);
     EXPECT_TRUE(serial::receiving().aBuffer.empty());
+}
+
+// A refusal loses the packet; a time-out does not tell: the main program may have taken it.
+TEST_F(CommWindowTimerTest, FailedPokeLinesTellALossFromAnAnswerThatDidNotCome) {
+    serial::CommWindow& commWindow = openInOperation();
+    {
+        StandInProcess refusing = startMainProgram({.service = "", .refuse = true});
+        received("R1");
+        commWindow.timer();
+    }
+    {
+        // Later than the client's reply time-out of 1.5 s.
+        StandInProcess late = startMainProgram({.service = "", .delay = 2500ms});
+        received("T2");
+        commWindow.timer();
+        EXPECT_EQ(pokesOnly(late.waitForRecords(1)), Texts{"Scanner Data T2"});
+    }
+    EXPECT_EQ(
+        logTexts(),
+        (Texts{"Scan-OK:[R1]",
+               "Scan-FEHLER:[R1] nicht weitergegeben - vom Hauptprogramm abgelehnt (DDE-Fehler "
+               "16393)",
+               "Scan-OK:[T2]",
+               "Scan-FEHLER:[T2] Weitergabe ungewiss - keine Antwort vom Hauptprogramm "
+               "(DDE-Fehler 16395)"}));
 }
 
 TEST_F(CommWindowTimerTest, AnEmptyRunLastsSixTenthsOfASecondThenShowsTheLogOldestFirst) {
