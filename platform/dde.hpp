@@ -23,8 +23,8 @@ inline constexpr int notProcessed = 0x4009;     // the server refused the value 
 inline constexpr int pokeTimeout = 0x400B;      // no answer within the reply time-out
 inline constexpr int serverDied = 0x400E;       // the conversation broke during the poke
 // Linux: a local failure (no socket, a socket path that is not a socket of this user or lies in
-// a directory others may write, a path too long for a socket, an answer that is neither ACK nor
-// NACK). Windows: DDEML's own system error.
+// a directory others may write, a service name too long for a socket address, an answer that is
+// neither ACK nor NACK). Windows: DDEML's own system error.
 inline constexpr int systemError = 0x400F;
 } // namespace ddeerror
 

@@ -1,6 +1,7 @@
 #include "platform/dde.hpp"
 
 #include "platform/linux/private_directory.hpp"
+#include "platform/linux/socket_address.hpp"
 #include "platform/linux/windows_root.hpp"
 #include "platform/text.hpp"
 
@@ -11,7 +12,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace varo::platform {
@@ -67,12 +67,12 @@ bool usableTopicOrItem(std::string_view name) {
 
 // The socket is ours to talk to only when it is a socket of this user in a directory that no
 // one else can write: a socket left there by someone else could read or answer our pokes.
-int checkSocketPath(const std::string& directory, const std::string& name) {
+int checkSocket(const std::string& directory, const linux_host::SocketAddress& address) {
     if (const int state = linux_host::checkPrivateDirectory(directory); state != 0) {
         return state == ENOENT ? ddeerror::noServer : ddeerror::systemError;
     }
     struct stat info {};
-    if (::lstat((directory + "/" + name).c_str(), &info) != 0) {
+    if (::fstatat(address.directory(), address.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? ddeerror::noServer : ddeerror::systemError;
     }
     if (!S_ISSOCK(info.st_mode) || !linux_host::madeByThisUser(info)) {
@@ -110,22 +110,18 @@ struct DdeClient::Conversation {
     // Returns noFailure when connected, else the error type.
     int connect(std::string_view service) {
         const std::string directory = linux_host::privateDirectory("run/dde").string();
-        const std::string name = ansiToUtf8(lower(service));
-        if (const int refused = checkSocketPath(directory, name); refused != noFailure) {
+        const linux_host::SocketAddress address(directory, ansiToUtf8(lower(service)));
+        if (const int refused = checkSocket(directory, address); refused != noFailure) {
             return refused;
         }
-        const std::string path = directory + "/" + name;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof(address.sun_path)) {
+        if (address.error() != 0) {
             return ddeerror::systemError;
         }
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) {
             return ddeerror::systemError;
         }
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        if (::connect(fd, address.get(), address.size()) == 0) {
             return noFailure;
         }
         const int error = errno;

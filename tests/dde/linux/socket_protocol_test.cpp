@@ -4,6 +4,7 @@
 
 #include "platform/linux/windows_root.hpp"
 #include "tests/dde/standin_process.hpp"
+#include "tests/support/scoped_environment.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,24 @@ TEST_F(SocketProtocolTest, TopicOrItemThatTheRequestLineCannotCarryIsRefused) {
          {std::pair{"Scanner", "Da ta"}, {"", "Data"}, {"Scanner", "Data\n"}}) {
         EXPECT_EQ(client.poke(topic, item, "1").errorType, ddeerror::invalidParameter);
     }
+}
+
+// A root so deep that the socket's path does not fit a socket address: the stand-in listens and
+// the client connects there all the same.
+TEST_F(SocketProtocolTest, RootOfTwoHundredCharactersServesThePokes) {
+    std::filesystem::path root = world_.hostPath();
+    while (root.string().size() < 160) {
+        root /= std::string(40, 'r');
+    }
+    root /= std::string(199 - root.string().size(), 's');
+    std::filesystem::create_directories(root);
+    ASSERT_EQ(root.string().size(), 200u);
+    test::ScopedEnvironment deepRoot("VARO_WINROOT", root.string());
+    test::StandInProcess server(world_.hostPath() / "pokes.txt", {.service = "Varo"});
+    EXPECT_TRUE(std::filesystem::is_socket(socketPath()));
+    DdeClient client("Varo", 2000ms);
+    EXPECT_TRUE(client.poke("Scanner", "Data", "1"));
+    EXPECT_EQ(server.waitForRecords(1), std::vector<std::string>{"1 Scanner Data 1"});
 }
 
 TEST_F(SocketProtocolTest, SocketPathThatOthersCouldHavePlacedIsNotUsed) {

@@ -2,6 +2,7 @@
 // poke requests of the DDE client ("POKE <topic> <item> <n>" LF, n bytes; "ACK" or "NACK" LF).
 #include "tools/dde-standin/standin.hpp"
 
+#include "platform/linux/socket_address.hpp"
 #include "platform/linux/windows_root.hpp"
 #include "platform/text.hpp"
 
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,20 +109,21 @@ class Server {
 
     bool listen() {
         const std::string directory = platform::linux_host::privateDirectory("run/dde").string();
-        path_ = directory + "/" + platform::ansiToUtf8(platform::lower(options_.service));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path_.size() >= sizeof(address.sun_path)) {
-            std::fprintf(stderr, "socket path too long: %s\n", path_.c_str());
+        const std::string name = platform::ansiToUtf8(platform::lower(options_.service));
+        path_ = directory + "/" + name;
+        // A deep root makes the path too long for a socket address; the address then names the
+        // directory by a descriptor, as the client does.
+        const platform::linux_host::SocketAddress address(directory, name);
+        if (address.error() != 0) {
+            std::fprintf(stderr, "cannot listen on %s: %s\n", path_.c_str(),
+                         std::strerror(address.error()));
             return false;
         }
-        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
         if (!clearStaleSocket(address)) {
             return false;
         }
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        if (listener_ < 0 || ::bind(listener_, address.get(), address.size()) != 0 ||
             ::listen(listener_, 16) != 0) {
             std::fprintf(stderr, "cannot listen on %s: %s\n", path_.c_str(), std::strerror(errno));
             if (listener_ >= 0) {
@@ -159,7 +160,7 @@ class Server {
   private:
     // A socket left behind by a server that died is removed; a live one means that another
     // server holds the service.
-    bool clearStaleSocket(const sockaddr_un& address) {
+    bool clearStaleSocket(const platform::linux_host::SocketAddress& address) {
         struct stat info {};
         if (::lstat(path_.c_str(), &info) != 0) {
             return true;
@@ -169,8 +170,7 @@ class Server {
             return false;
         }
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool alive =
-            ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        const bool alive = ::connect(probe, address.get(), address.size()) == 0;
         ::close(probe);
         if (alive) {
             std::fprintf(stderr, "another server already serves %s\n", path_.c_str());
