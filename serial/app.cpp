@@ -128,8 +128,10 @@ void appStart() {
     // that a plain show gives too.
     haupt->show(gui::ShowState::normal);
     gui::processPendingEvents();
-    const platform::TerminationWatch termination(
-        [target = haupt->messageTarget()] { target.send(terminationRequest, 0, 0); });
+    const platform::TerminationWatch termination([target = haupt->messageTarget()] {
+        endRequested() = true;
+        target.send(terminationRequest, 0, 0);
+    });
 
     shared::logFile("L O G I N   (Start Varo-Serial) " + std::string(programVersion));
     shared::warte(1.0);

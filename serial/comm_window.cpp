@@ -325,8 +325,8 @@ void CommWindow::timer() {
         return std::llround(std::abs(platform::secondsOfDay() - start) * 100);
     };
     while (!ring.empty() || hundredthsRun() < shortestRun) {
-        if (leaveTimer || !exists()) {
-            return;
+        if (leaveTimer || !exists() || endRequested()) {
+            return; // at the end of the program the packets left are logged as not forwarded
         }
         if (ring.empty()) {
             shared::warte(0.1);

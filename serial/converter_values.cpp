@@ -11,6 +11,11 @@ ConverterValues& converter() {
     return values;
 }
 
+std::atomic<bool>& endRequested() {
+    static std::atomic<bool> requested{false};
+    return requested;
+}
+
 int parityCode(std::string_view name) {
     for (const ParityChoice& choice : ConverterValues::aParity) {
         if (choice.name == name) {

@@ -4,6 +4,7 @@
 #include "shared/ini_file_spec.hpp"
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ struct ConverterValues {
 
 // The values of this process; start-up sets them.
 ConverterValues& converter();
+
+// Set when the system asks the program to end (from the termination watch's thread, before the
+// shell is told): the converter window stops forwarding at once, so that the end waits for the
+// poke under way at most, not for every packet that waits.
+std::atomic<bool>& endRequested();
 
 // The parity code of a name; letter case counts, any other text gives 0 (None).
 int parityCode(std::string_view name);

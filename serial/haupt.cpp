@@ -10,6 +10,7 @@
 #include "serial/converter_values.hpp"
 #include "serial/extras.hpp"
 #include "serial/haupt_geometry.hpp"
+#include "serial/receiving.hpp"
 #include "serial/startup_checks.hpp"
 #include "shared/log_writers.hpp"
 #include "shared/message.hpp"
@@ -204,12 +205,22 @@ void Haupt::close() {
         oDw->exitButton();
         shared::warte(0.2);
     }
+    logPacketsLeft();
     shared::logFile("L O G O U T (Ende von Varo-Serial) " + std::string(programVersion));
     deleteTemporaryFiles();
     switchLog();
     shared::ProgramWindows& windows = shared::programWindows();
     if (windows.oMsgWin != nullptr && windows.oMsgWin->winAktiv) {
         windows.oMsgWin->endDialog();
+    }
+}
+
+// Packets still waiting in the receive ring when the program ends never reach the main program
+// (the end stops the forwarding, or they came after the last timer run): each gets its line.
+void Haupt::logPacketsLeft() const {
+    ReceiveRing& ring = receiving().aBuffer;
+    while (!ring.empty()) {
+        shared::logFile("Scan-FEHLER:[" + ring.take() + "] nicht weitergegeben - Programmende");
     }
 }
 

@@ -68,6 +68,7 @@ class Haupt : public gui::ShellWindow {
   private:
     void openConverterWindow(std::optional<bool> mode);
     void storePosition(gui::Point origin);
+    void logPacketsLeft() const;
     void deleteTemporaryFiles() const;
 
     bool lInitDone_ = false;

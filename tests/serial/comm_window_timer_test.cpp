@@ -100,6 +100,26 @@ TEST_F(CommWindowTimerTest, FailedPokeLinesTellALossFromAnAnswerThatDidNotCome) 
                "(DDE-Fehler 16395)"}));
 }
 
+// The system asks the program to end while a run pokes: the run stops after the poke under way
+// and leaves the other packets waiting for the shell's end.
+TEST_F(CommWindowTimerTest, EndRequestedDuringARunStopsTheForwardingAfterThePokeUnderWay) {
+    StandInProcess mainProgram = startMainProgram({.service = "", .delay = 300ms});
+    serial::CommWindow& commWindow = openInOperation();
+    for (const char* packet : {"A1", "B2", "C3"}) {
+        received(packet);
+    }
+    std::thread system([] {
+        std::this_thread::sleep_for(100ms); // while the first poke waits for its answer
+        serial::endRequested() = true;
+    });
+    commWindow.timer();
+    system.join();
+    serial::endRequested() = false;
+    EXPECT_EQ(pokesOnly(mainProgram.waitForRecords(1)), Texts{"Scanner Data A1"});
+    EXPECT_EQ(logTexts(), Texts{"Scan-OK:[A1]"});
+    EXPECT_EQ(serial::receiving().aBuffer.waiting(), 2);
+}
+
 TEST_F(CommWindowTimerTest, AnEmptyRunLastsSixTenthsOfASecondThenShowsTheLogOldestFirst) {
     serial::CommWindow& commWindow = openInOperation();
     for (int line = 1; line <= 16; ++line) {

@@ -9,13 +9,17 @@
 #include "serial/comm_window.hpp"
 #include "serial/converter_values.hpp"
 #include "serial/haupt_geometry.hpp"
+#include "serial/receiving.hpp"
 #include "shared/log_writers.hpp"
 #include "shared/program_windows.hpp"
 #include "tests/support/headless_gui.hpp"
+#include "tests/support/pump_until.hpp"
 #include "tests/support/scratch_subkey.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace varo::serial {
 namespace {
@@ -210,6 +214,33 @@ TEST_F(HauptTest, ShutdownErasesTheTemporaryWorkFiles) {
     const auto remaining = platform::listDirectory(converter().cTmpDir + "*.*");
     ASSERT_EQ(remaining.size(), 1u);
     EXPECT_EQ(remaining.front().name, "KEEP.DBF");
+}
+
+// The system asks the program to end (from another thread, as the termination watch does): it
+// ends without the question, and the packets still waiting get a line each before the logout.
+TEST_F(HauptTest, EndRequestedByTheSystemLogsTheWaitingPacketsAsNotForwarded) {
+    build();
+    for (const char* packet : {"111", "$22"}) {
+        ReceiveRing& ring = receiving().aBuffer;
+        ring.assembling() = packet;
+        ring.accept();
+    }
+    std::thread system([target = haupt->messageTarget()] {
+        endRequested() = true;
+        target.send(terminationRequest, 0, 0);
+    });
+    EXPECT_TRUE(test::pumpUntil([&] { return !haupt->exists(); }));
+    system.join();
+    endRequested() = false;
+    EXPECT_TRUE(gui.op.boxes().empty());
+    EXPECT_TRUE(receiving().aBuffer.empty());
+    const std::string log = world.readFile("FMSLOG.TXT");
+    const auto first = log.find(" | Scan-FEHLER:[111] nicht weitergegeben - Programmende\r\n");
+    const auto second = log.find(" | Scan-FEHLER:[$22] nicht weitergegeben - Programmende\r\n");
+    const auto logout = log.find(" | L O G O U T (Ende von Varo-Serial) ");
+    ASSERT_NE(logout, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, logout);
 }
 
 TEST(LogSwitch, OnlyALogOverTwoMillionBytesIsSwitched) {
