@@ -139,8 +139,9 @@ class File {
 };
 
 // The open with retry that every log writer uses: for up to 3 seconds of elapsed time (the steady
-// reading of the clock in use), without a pause, open the file for reading and writing, creating
-// it when it does not exist (error 2); then append the bytes at the end with one write and close.
+// reading of the clock in use), with a pause of a few milliseconds between attempts, open the
+// file for reading and writing, creating it when it does not exist (error 2); then append the
+// bytes at the end with one write and close.
 // Returns false when the file could not be opened within the 3 seconds; the bytes are then
 // dropped. A failed write is not reported.
 //

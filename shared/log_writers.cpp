@@ -14,8 +14,8 @@ std::string stamp() {
     return now.date.text() + " | " + platform::timeText(now) + " | ";
 }
 
-void append(std::string_view fileName, const std::string& line) {
-    platform::appendWithRetry(logState().cLogDir + std::string(fileName), line + "\r\n");
+bool append(std::string_view fileName, const std::string& lines) {
+    return platform::appendWithRetry(logState().cLogDir + std::string(fileName), lines);
 }
 
 } // namespace
@@ -46,9 +46,23 @@ LogState& logState() {
     return state;
 }
 
+// A line that a locked FMSLOG.TXT cost could be the only trace of a telegram: the next line that
+// gets through says how many are missing before it.
 bool logFile(std::string_view text) {
-    append("FMSLOG.TXT", stamp() + std::string(text));
-    logState().logRing.add(stamp() + std::string(text));
+    LogState& state = logState();
+    std::string lines;
+    if (state.droppedLines > 0) {
+        lines = stamp() +
+                ">>> FMSLOG.TXT war nicht beschreibbar: " + std::to_string(state.droppedLines) +
+                " Zeile(n) fehlen\r\n";
+    }
+    lines += stamp() + std::string(text) + "\r\n";
+    if (append("FMSLOG.TXT", lines)) {
+        state.droppedLines = 0;
+    } else {
+        ++state.droppedLines;
+    }
+    state.logRing.add(stamp() + std::string(text));
     return true;
 }
 
@@ -57,7 +71,7 @@ bool logFile1(std::string_view text) {
 }
 
 bool logStationLine(std::string_view fileName, std::string_view station, std::string_view text) {
-    append(fileName, stamp() + ">" + std::string(station) + "< | " + std::string(text));
+    append(fileName, stamp() + ">" + std::string(station) + "< | " + std::string(text) + "\r\n");
     return true;
 }
 

@@ -33,12 +33,14 @@ class LogRing {
 struct LogState {
     std::string cLogDir; // with a trailing backslash, or "" for the current directory
     LogRing logRing;
+    int droppedLines = 0; // lines lost to FMSLOG.TXT since the last one that reached it
 };
 LogState& logState();
 
 // Appends "date | time | text" to FMSLOG.TXT in cLogDir, then puts the same line, with date and
-// time read afresh and without CR LF, into the log ring, also when the file stayed locked.
-// Always true.
+// time read afresh and without CR LF, into the log ring, also when the file stayed locked. The
+// first line that reaches the file after lines were lost comes after a line that counts them
+// (only in the file). Always true.
 bool logFile(std::string_view text);
 
 // Appends the station line "date | time | >???< | text" to LOG.TXT in cLogDir; the log ring is

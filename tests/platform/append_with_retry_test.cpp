@@ -47,6 +47,29 @@ TEST_F(AppendWithRetry, GivesUpAfterThreeSecondsWhileTheFileIsHeld) {
     EXPECT_EQ(world.readFile("LOG.TXT"), "kept\r\n");
 }
 
+// The attempts pause in between: the three seconds are spent waiting, not spinning.
+TEST_F(AppendWithRetry, TheThreeSecondsOfRetryAreSpentMostlyPausing) {
+    class SleepCountingClock : public test::ManualClock {
+      public:
+        SleepCountingClock() : ManualClock({Date::fromYmd(2010, 1, 17)}, 1us) {}
+        void sleep(std::chrono::milliseconds duration) override {
+            slept += duration;
+            ManualClock::sleep(duration);
+        }
+        std::chrono::milliseconds slept{0};
+    };
+    SleepCountingClock counting;
+    test::ClockScope countingScope(counting);
+    world.writeFile("LOG.TXT", "kept\r\n");
+    File held = File::open(at("LOG.TXT"), Access::readWrite, Share::denyAll);
+    ASSERT_TRUE(held.isOpen());
+    const auto start = counting.steady();
+    EXPECT_FALSE(appendWithRetry(at("LOG.TXT"), "lost\r\n"));
+    EXPECT_GE(counting.steady() - start, 3s);
+    EXPECT_LT(counting.steady() - start, 3s + 20ms);
+    EXPECT_GE(counting.slept, 2900ms);
+}
+
 TEST_F(AppendWithRetry, GivesUpAfterThreeSecondsWhenTheDirectoryIsMissing) {
     const auto start = clock.steady();
     EXPECT_FALSE(appendWithRetry(at("Missing\\LOG.TXT"), "lost\r\n"));

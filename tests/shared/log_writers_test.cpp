@@ -111,6 +111,28 @@ TEST_F(LockedLogs, ALockedLogCostsThreeSecondsAndTheLineButTheRingKeepsIt) {
     EXPECT_EQ(world.readFile("FMSLOG.TXT"), "kept\r\n");
 }
 
+// Lines lost to a locked log are counted by a line before the next one that gets through.
+TEST_F(LockedLogs, TheFirstLineAfterALockTellsHowManyLinesAreMissing) {
+    world.writeFile("FMSLOG.TXT", "kept\r\n");
+    platform::File held = platform::File::open(
+        world.windowsPath() + "FMSLOG.TXT", platform::Access::readWrite, platform::Share::denyAll);
+    ASSERT_TRUE(held.isOpen());
+    logFile("Scan-FEHLER:[1] lost");
+    logFile("Scan-OK:[2] lost");
+    held.close();
+    logFile("back");
+    logFile("on");
+    const std::string content = world.readFile("FMSLOG.TXT");
+    const auto note =
+        content.find(" | >>> FMSLOG.TXT war nicht beschreibbar: 2 Zeile(n) fehlen\r\n");
+    const auto back = content.find(" | back\r\n");
+    ASSERT_NE(note, std::string::npos) << content;
+    EXPECT_LT(note, back);
+    EXPECT_EQ(content.find("lost"), std::string::npos);
+    EXPECT_EQ(content.find("fehlen", back), std::string::npos) << "counted once";
+    EXPECT_NE(content.find(" | on\r\n"), std::string::npos);
+}
+
 TEST_F(LockedLogs, ALockedStationLogCostsTheLine) {
     world.writeFile("LOG.TXT", "kept\r\n");
     platform::File held = platform::File::open(world.windowsPath() + "LOG.TXT",
