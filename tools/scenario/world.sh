@@ -5,8 +5,14 @@
 #
 # Needs: BUILD (the Linux build directory), socat.
 
+# world_create [LENGTH]: the root, nested deeper until its path has LENGTH characters at least.
 world_create() {
-    ROOT=$(mktemp -d "${TMPDIR:-/tmp}/varo-world.XXXXXX")
+    WORLD_TOP=$(mktemp -d "${TMPDIR:-/tmp}/varo-world.XXXXXX")
+    ROOT=$WORLD_TOP
+    while [ "${#ROOT}" -lt "${1:-0}" ]; do
+        ROOT="$ROOT/$(printf 'w%.0s' $(seq 40))"
+    done
+    mkdir -p "$ROOT"
     export VARO_WINROOT="$ROOT"
     mkdir -p "$ROOT/dosdevices" "$ROOT/drive_c/windows"
     ln -s ../drive_c "$ROOT/dosdevices/c:"
@@ -39,8 +45,9 @@ world_decoder() {
     exec 7<>"$DECODER"
 }
 
+# world_standin [OPTIONS...]: the stand-in with further options (--hang-up, --delay MS).
 world_standin() {
-    "$BUILD/tools/varo-dde-standin" --root "$ROOT" --record "$ROOT/pokes.txt" \
+    "$BUILD/tools/varo-dde-standin" --root "$ROOT" --record "$ROOT/pokes.txt" "$@" \
         >"$ROOT/standin.out" 2>&1 &
     STANDIN_PID=$!
     for _ in $(seq 100); do
@@ -80,5 +87,5 @@ world_destroy() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    rm -rf "$ROOT"
+    rm -rf "$WORLD_TOP"
 }
