@@ -46,6 +46,7 @@ struct DdeClient::Conversation {
     DWORD instance = 0;
     HCONV conversation = nullptr;
     std::string topic;
+    bool keptFromBefore = false; // the last open() found the conversation of an earlier poke
 
     ~Conversation() { reset(); }
 
@@ -93,6 +94,7 @@ struct DdeClient::Conversation {
         if (conversation != nullptr && (topic != wantedTopic || !stillOpen())) {
             reset();
         }
+        keptFromBefore = conversation != nullptr;
         if (conversation != nullptr) {
             return noFailure;
         }
@@ -144,11 +146,29 @@ DdeClient::DdeClient(std::string_view service, std::chrono::milliseconds replyTi
 
 DdeClient::~DdeClient() = default;
 
+// DDEML's ways of saying that the conversation was gone when the poke came to it: the server
+// ended it after its last answer.
+bool conversationGone(int failure) {
+    return failure == DMLERR_NO_CONV_ESTABLISHED || failure == DMLERR_POSTMSG_FAILED ||
+           failure == DMLERR_SERVER_DIED;
+}
+
 PokeResult DdeClient::poke(std::string_view topic, std::string_view item, std::string_view value) {
     Conversation& conversation = *conversation_;
     int failure = conversation.open(service_, topic);
+    const bool kept = failure == noFailure && conversation.keptFromBefore;
     if (failure == noFailure) {
         failure = conversation.transfer(item, value, replyTimeout_);
+    }
+    if (kept && conversationGone(failure)) {
+        // A server may end the conversation after each answer; when it did so just after its last
+        // one, the end had not yet arrived when this poke began: it goes once more on a new
+        // conversation.
+        conversation.reset();
+        failure = conversation.open(service_, topic);
+        if (failure == noFailure) {
+            failure = conversation.transfer(item, value, replyTimeout_);
+        }
     }
     if (failure == noFailure) {
         return PokeResult::success();

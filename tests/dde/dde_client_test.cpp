@@ -109,7 +109,8 @@ TEST_F(DdeClientTest, ServerThatEndsTheConversationAfterEachAnswerLosesNoPokeOfA
         failed += client.poke("Scanner", "Data", std::to_string(i)) ? 0 : 1;
     }
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(pokesOnly(server.waitForRecords(100)), sent);
+    // A poke is recorded before it is answered.
+    EXPECT_EQ(pokesOnly(server.records()), sent);
 }
 
 TEST_F(DdeClientTest, ServerRestartedBetweenPokesIsReachedOnANewConversation) {

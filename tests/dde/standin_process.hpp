@@ -20,7 +20,7 @@ std::vector<std::string> pokesOnly(const std::vector<std::string>& records);
 struct StandInSettings {
     std::string service;
     bool refuse = false;                // answer NACK
-    bool hangUp = false;                // Linux: close the connection after each answer
+    bool hangUp = false;                // end the conversation after each answer
     std::chrono::milliseconds delay{0}; // wait before each answer
 };
 

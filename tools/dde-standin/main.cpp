@@ -17,7 +17,7 @@ constexpr const char* usage =
     "  --record FILE  also append each poke to FILE, which is emptied once the service listens\n"
     "  --nack         refuse every poke\n"
     "  --delay MS     wait MS milliseconds before each answer\n"
-    "  --hang-up      Linux: close the connection after each answer\n";
+    "  --hang-up      end the conversation after each answer\n";
 
 bool parse(int argc, char** argv, varo::tools::StandInOptions& options) {
     for (int i = 1; i < argc; ++i) {

@@ -13,7 +13,7 @@ struct StandInOptions {
     std::string root;                   // Linux: the Windows root whose run/dde/ holds the socket
     std::string recordFile;             // empty: print only
     bool refuse = false;                // answer every poke with a refusal (NACK)
-    bool hangUp = false;                // Linux: close the connection after each answer
+    bool hangUp = false;                // end the conversation after each answer
     std::chrono::milliseconds delay{0}; // wait this long before each answer
 };
 

@@ -29,7 +29,7 @@ void StandInProcess::start(const StandInSettings& settings) {
         commandLine += " --nack";
     }
     if (settings.hangUp) {
-        throw std::runtime_error("the Windows stand-in cannot hang up");
+        commandLine += " --hang-up";
     }
     if (settings.delay.count() > 0) {
         commandLine += " --delay " + std::to_string(settings.delay.count());

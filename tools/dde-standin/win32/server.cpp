@@ -24,6 +24,9 @@ struct ServerState {
 
 ServerState state;
 
+// Posted to the main thread: end the conversation in lParam.
+constexpr UINT hangUpMessage = WM_APP + 1;
+
 std::string stringOf(HSZ handle) {
     char text[256] = {};
     DdeQueryStringA(state.instance, handle, text, sizeof(text), CP_WINANSI);
@@ -56,6 +59,11 @@ HDDEDATA CALLBACK callback(UINT type, UINT format, HCONV conversation, HSZ topic
         }
         state.log->poke(state.numbers[conversation], stringOf(topic), stringOf(item), textOf(data));
         Sleep(static_cast<DWORD>(state.options->delay.count()));
+        if (state.options->hangUp) {
+            // Ended once the answer is out: DDEML wants no disconnect inside the transaction.
+            PostThreadMessageA(state.mainThread, hangUpMessage, 0,
+                               reinterpret_cast<LPARAM>(conversation));
+        }
         return reinterpret_cast<HDDEDATA>(state.options->refuse ? DDE_FNOTPROCESSED : DDE_FACK);
     default:
         return nullptr;
@@ -70,8 +78,8 @@ BOOL WINAPI consoleControl(DWORD) {
 } // namespace
 
 int serve(const StandInOptions& options, const PokeLog& log) {
-    if (!options.root.empty() || options.hangUp) {
-        std::fputs("--root and --hang-up are for the Linux stand-in only\n", stderr);
+    if (!options.root.empty()) {
+        std::fputs("--root is for the Linux stand-in only\n", stderr);
         return 2;
     }
     state.options = &options;
@@ -95,6 +103,10 @@ int serve(const StandInOptions& options, const PokeLog& log) {
     std::fprintf(stderr, "varo-dde-standin: serving DDE service %s\n", options.service.c_str());
     log.ready();
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && message.message == hangUpMessage) {
+            DdeDisconnect(reinterpret_cast<HCONV>(message.lParam));
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
