@@ -67,8 +67,9 @@ ln -sfn "$port" "$PREFIX/dosdevices/com2"
 exec 3<>"$WORK/decoder"
 send() { printf '%s\r' "$1" >&3; }
 
+# start_standin [OPTIONS...]: the stand-in with further options (--hang-up, --delay MS).
 start_standin() {
-    wine "$BUILD/tools/varo-dde-standin.exe" --record "$(windows_path "$POKES")" \
+    wine "$BUILD/tools/varo-dde-standin.exe" --record "$(windows_path "$POKES")" "$@" \
         >"$WORK/standin.out" 2>&1 &
     STANDIN_PID=$!
     world_wait_for "$WORK/standin.out" "serving DDE service Varo" 30
@@ -140,12 +141,52 @@ start_standin || fail "the stand-in did not come back"
 send 222
 expect_pokes 'Data 222'
 
-# The end of the Windows session: the converter ends in order before it answers WM_ENDSESSION.
-# Wine then ends the process with exit code 0 in any case, so the logout line is what shows it.
-timeout 30 wineboot --end-session >"$WORK/wineboot.out" 2>&1 || fail "wineboot --end-session failed"
-wait_end "$CONVERTER_PID" || fail "the converter did not end with the session"
+count() { grep -a -c -F -- "$1" "$2" 2>/dev/null || true; }
+stop_standin() {
+    kill "$STANDIN_PID"
+    wait_end "$STANDIN_PID" || fail "the stand-in did not end"
+    STANDIN_PID=
+}
+# burst FIRST LAST: the telegrams FIRST to LAST, each ended by CR, in one write.
+burst() {
+    local telegrams=''
+    for number in $(seq "$1" "$2"); do telegrams+="$number"$'\r'; done
+    printf '%s' "$telegrams" >&3
+}
+
+# A main program that ends the conversation after each answer loses no telegram of a burst.
+stop_standin
+start_standin --hang-up || fail "the hanging-up stand-in did not start"
+burst 1001 1050
+for _ in $(seq 300); do
+    [ "$(count ' Scanner Data 10' "$POKES")" -ge 50 ] && break
+    sleep 0.1
+done
+[ "$(count ' Scanner Data 10' "$POKES")" -eq 50 ] || fail "not all 50 telegrams of the burst arrived"
+[ "$(count 'Scan-FEHLER:[10' "$LOG")" -eq 0 ] || fail "pokes of the burst failed"
+echo "hang-up burst: 50 of 50 telegrams forwarded"
+
+# The end of the Windows session while 20 packets wait for a main program that does not answer:
+# the converter stops forwarding, logs the waiting packets and ends in order before it answers
+# WM_ENDSESSION. Wine then ends the process with exit code 0 in any case, so the logout line is
+# what shows it.
+stop_standin
+start_standin --delay 600000 || fail "the silent stand-in did not start"
+burst 2001 2020
+world_wait_for "$LOG" "Scan-OK:[2001]" || fail "the first waiting packet was not taken"
+started=$(date +%s%N)
+# wineboot asks every program in turn; the stand-in, asleep in its answer, makes it wait and fail.
+timeout 60 wineboot --end-session >"$WORK/wineboot.out" 2>&1 &
+wait_end "$CONVERTER_PID" 60 || fail "the converter did not end with the session"
+ended=$(date +%s%N)
 CONVERTER_PID=
 [ "$STATUS" -eq 0 ] || fail "exit code $STATUS at the end of the session"
+echo "end of session with 20 waiting packets: ended after $(((ended - started) / 1000000000)) s"
 tail -n 1 "$LOG" | grep -a -q "L O G O U T (Ende von Varo-Serial) 1.0-17.01.10-Build001" ||
     fail "no logout line"
+[ "$(count 'Scan-OK:[20' "$LOG")" -le 2 ] || fail "forwarding went on at the end of the session"
+for number in $(seq 2001 2020); do
+    [ "$(count "Scan-OK:[$number]" "$LOG")$(count "Scan-FEHLER:[$number] nicht weitergegeben - Programmende" "$LOG")" != 00 ] ||
+        fail "packet $number left no trace"
+done
 echo "converter end to end under Wine: passed"
