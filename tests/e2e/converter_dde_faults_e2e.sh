@@ -13,23 +13,10 @@ trap world_destroy EXIT
 world_decoder
 LOG="$ROOT/drive_c/varo/log/FMSLOG.TXT"
 
-fail() {
-    echo "FAILED: $*" >&2
-    echo "--- FMSLOG.TXT" >&2; world_fmslog >&2 || true
-    echo "--- pokes" >&2; cat "$ROOT/pokes.txt" >&2 || true
-    echo "--- converter output" >&2; cat "$ROOT/converter.out" >&2 || true
-    exit 1
-}
-count() { grep -a -c -F -- "$1" "$2" 2>/dev/null || true; }
+fail() { world_fail "$@"; }
 stop_standin() {
     kill "$STANDIN_PID"
     wait "$STANDIN_PID" 2>/dev/null || true
-}
-# burst FIRST LAST: the telegrams FIRST to LAST, each ended by CR, in one write.
-burst() {
-    local telegrams=''
-    for number in $(seq "$1" "$2"); do telegrams+="$number"$'\r'; done
-    printf '%s' "$telegrams" >&7
 }
 
 world_standin --hang-up || fail "the stand-in did not start"
@@ -38,20 +25,13 @@ world_wait_for "$LOG" "L O G I N   (Start Varo-Serial)" || fail "no login line"
 sleep 1.5 # the converter window opens the port half a second after the login
 
 # 50 telegrams in one burst; the stand-in closes the conversation after each answer.
-burst 1001 1050
-for _ in $(seq 300); do
-    [ "$(count ' Scanner Data ' "$ROOT/pokes.txt")" -ge 50 ] && break
-    sleep 0.1
-done
-sleep 0.5
-[ "$(count ' Scanner Data ' "$ROOT/pokes.txt")" -eq 50 ] || fail "not all 50 telegrams arrived"
-[ "$(count 'Scan-FEHLER' "$LOG")" -eq 0 ] || fail "pokes failed in the burst"
-echo "hang-up burst: 50 of 50 telegrams forwarded"
+world_burst 1001 1050 >&7
+world_expect_burst "$ROOT/pokes.txt" "$LOG" 10 || fail "the hang-up burst"
 
 # A main program that takes the connection but never answers; 20 packets wait.
 stop_standin
 world_standin --delay 600000 || fail "the silent stand-in did not start"
-burst 2001 2020
+world_burst 2001 2020 >&7
 world_wait_for "$LOG" "Scan-OK:[2001]" || fail "the first waiting packet was not taken"
 started=$(date +%s%N)
 kill -TERM "$CONVERTER_PID"
@@ -64,10 +44,5 @@ seconds=$(((ended - started) / 1000000000))
 echo "SIGTERM with 20 waiting packets: ended after ${seconds} s"
 # One poke may be under way (5 s reply time-out); before, every waiting packet took its 5 s.
 [ "$seconds" -lt 15 ] || fail "the end took ${seconds} s"
-[ "$(count 'Scan-OK:[20' "$LOG")" -le 2 ] || fail "forwarding went on after SIGTERM"
-for number in $(seq 2001 2020); do
-    [ "$(count "Scan-OK:[$number]" "$LOG")$(count "Scan-FEHLER:[$number] nicht weitergegeben - Programmende" "$LOG")" != 00 ] ||
-        fail "packet $number left no trace"
-done
-world_fmslog | tail -n 1 | grep -q "L O G O U T (Ende von Varo-Serial)" || fail "no logout line"
+world_expect_orderly_end "$LOG" 2001 2020 || fail "no orderly end"
 echo "converter under DDE faults end to end: passed"

@@ -13,13 +13,7 @@ world_decoder
 world_standin
 LOG="$ROOT/drive_c/varo/log/FMSLOG.TXT"
 
-fail() {
-    echo "FAILED: $*" >&2
-    echo "--- FMSLOG.TXT" >&2; world_fmslog >&2 || true
-    echo "--- pokes" >&2; cat "$ROOT/pokes.txt" >&2 || true
-    echo "--- converter output" >&2; cat "$ROOT/converter.out" >&2 || true
-    exit 1
-}
+fail() { world_fail "$@"; }
 expect_pokes() { # the pokes, in order, as "<item> <value>" lines
     local expected=$1 actual
     for _ in $(seq 200); do

@@ -141,30 +141,17 @@ start_standin || fail "the stand-in did not come back"
 send 222
 expect_pokes 'Data 222'
 
-count() { grep -a -c -F -- "$1" "$2" 2>/dev/null || true; }
 stop_standin() {
     kill "$STANDIN_PID"
     wait_end "$STANDIN_PID" || fail "the stand-in did not end"
     STANDIN_PID=
 }
-# burst FIRST LAST: the telegrams FIRST to LAST, each ended by CR, in one write.
-burst() {
-    local telegrams=''
-    for number in $(seq "$1" "$2"); do telegrams+="$number"$'\r'; done
-    printf '%s' "$telegrams" >&3
-}
 
 # A main program that ends the conversation after each answer loses no telegram of a burst.
 stop_standin
 start_standin --hang-up || fail "the hanging-up stand-in did not start"
-burst 1001 1050
-for _ in $(seq 300); do
-    [ "$(count ' Scanner Data 10' "$POKES")" -ge 50 ] && break
-    sleep 0.1
-done
-[ "$(count ' Scanner Data 10' "$POKES")" -eq 50 ] || fail "not all 50 telegrams of the burst arrived"
-[ "$(count 'Scan-FEHLER:[10' "$LOG")" -eq 0 ] || fail "pokes of the burst failed"
-echo "hang-up burst: 50 of 50 telegrams forwarded"
+world_burst 1001 1050 >&3
+world_expect_burst "$POKES" "$LOG" 10 || fail "the hang-up burst"
 
 # The end of the Windows session while 20 packets wait for a main program that does not answer:
 # the converter stops forwarding, logs the waiting packets and ends in order before it answers
@@ -172,7 +159,7 @@ echo "hang-up burst: 50 of 50 telegrams forwarded"
 # what shows it.
 stop_standin
 start_standin --delay 600000 || fail "the silent stand-in did not start"
-burst 2001 2020
+world_burst 2001 2020 >&3
 world_wait_for "$LOG" "Scan-OK:[2001]" || fail "the first waiting packet was not taken"
 started=$(date +%s%N)
 # wineboot asks every program in turn; the stand-in, asleep in its answer, makes it wait and fail.
@@ -182,11 +169,5 @@ ended=$(date +%s%N)
 CONVERTER_PID=
 [ "$STATUS" -eq 0 ] || fail "exit code $STATUS at the end of the session"
 echo "end of session with 20 waiting packets: ended after $(((ended - started) / 1000000000)) s"
-tail -n 1 "$LOG" | grep -a -q "L O G O U T (Ende von Varo-Serial) 1.0-17.01.10-Build001" ||
-    fail "no logout line"
-[ "$(count 'Scan-OK:[20' "$LOG")" -le 2 ] || fail "forwarding went on at the end of the session"
-for number in $(seq 2001 2020); do
-    [ "$(count "Scan-OK:[$number]" "$LOG")$(count "Scan-FEHLER:[$number] nicht weitergegeben - Programmende" "$LOG")" != 00 ] ||
-        fail "packet $number left no trace"
-done
+world_expect_orderly_end "$LOG" 2001 2020 || fail "no orderly end"
 echo "converter end to end under Wine: passed"

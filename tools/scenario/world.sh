@@ -81,6 +81,58 @@ world_send() {
 
 world_fmslog() { cat "$ROOT/drive_c/varo/log/FMSLOG.TXT" 2>/dev/null; }
 
+# world_fail MESSAGE: says what failed, shows the log, the pokes and the converter's output, and
+# ends the script.
+world_fail() {
+    echo "FAILED: $*" >&2
+    echo "--- FMSLOG.TXT" >&2; world_fmslog >&2 || true
+    echo "--- pokes" >&2; cat "$ROOT/pokes.txt" >&2 || true
+    echo "--- converter output" >&2; cat "$ROOT/converter.out" >&2 || true
+    exit 1
+}
+
+# world_count TEXT FILE: how many lines of the file hold the text.
+world_count() { grep -a -c -F -- "$1" "$2" 2>/dev/null || true; }
+
+# world_burst FIRST LAST: prints the telegrams FIRST to LAST, each ended by CR, for one write.
+world_burst() {
+    local telegrams=''
+    for number in $(seq "$1" "$2"); do telegrams+="$number"$'\r'; done
+    printf '%s' "$telegrams"
+}
+
+# world_expect_burst POKES LOG PREFIX: all 50 telegrams of a burst whose numbers begin with PREFIX
+# reached the record POKES, and none of them failed in LOG; else a message and status 1.
+world_expect_burst() {
+    local pokes=$1 log=$2 prefix=$3
+    for _ in $(seq 300); do
+        [ "$(world_count " Scanner Data $prefix" "$pokes")" -ge 50 ] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    [ "$(world_count " Scanner Data $prefix" "$pokes")" -eq 50 ] ||
+        { echo "not all 50 telegrams of the burst arrived" >&2; return 1; }
+    [ "$(world_count "Scan-FEHLER:[$prefix" "$log")" -eq 0 ] ||
+        { echo "pokes of the burst failed" >&2; return 1; }
+    echo "hang-up burst: 50 of 50 telegrams forwarded"
+}
+
+# world_expect_orderly_end LOG FIRST LAST: the converter stopped forwarding at the end (the poke
+# under way aside), every packet FIRST to LAST was forwarded or logged as not forwarded, and the
+# logout line is the last; else a message and status 1.
+world_expect_orderly_end() {
+    local log=$1 first=$2 last=$3 number
+    [ "$(world_count "Scan-OK:[${first:0:2}" "$log")" -le 2 ] ||
+        { echo "forwarding went on after the request to end" >&2; return 1; }
+    for number in $(seq "$first" "$last"); do
+        [ "$(world_count "Scan-OK:[$number]" "$log")" -ne 0 ] ||
+            [ "$(world_count "Scan-FEHLER:[$number] nicht weitergegeben - Programmende" "$log")" -ne 0 ] ||
+            { echo "packet $number left no trace" >&2; return 1; }
+    done
+    tail -n 1 "$log" | grep -a -q "L O G O U T (Ende von Varo-Serial) 1.0-17.01.10-Build001" ||
+        { echo "no logout line" >&2; return 1; }
+}
+
 world_destroy() {
     exec 7>&- 2>/dev/null || true
     for pid in ${CONVERTER_PID:-} ${STANDIN_PID:-} ${SOCAT_PID:-}; do
