@@ -150,6 +150,9 @@ stop_standin() {
 # A main program that ends the conversation after each answer loses no telegram of a burst.
 stop_standin
 start_standin --hang-up || fail "the hanging-up stand-in did not start"
+# The service is announced before every program can reach it: a first telegram makes sure.
+send 999
+world_wait_for "$POKES" "Scanner Data 999" 30 || fail "the hanging-up stand-in was not reached"
 world_burst 1001 1050 >&3
 world_expect_burst "$POKES" "$LOG" 10 || fail "the hang-up burst"
 
@@ -159,6 +162,8 @@ world_expect_burst "$POKES" "$LOG" 10 || fail "the hang-up burst"
 # what shows it.
 stop_standin
 start_standin --delay 600000 || fail "the silent stand-in did not start"
+send 1999
+world_wait_for "$POKES" "Scanner Data 1999" 30 || fail "the silent stand-in was not reached"
 world_burst 2001 2020 >&3
 world_wait_for "$LOG" "Scan-OK:[2001]" || fail "the first waiting packet was not taken"
 started=$(date +%s%N)
