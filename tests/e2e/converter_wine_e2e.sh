@@ -67,6 +67,15 @@ ln -sfn "$port" "$PREFIX/dosdevices/com2"
 exec 3<>"$WORK/decoder"
 send() { printf '%s\r' "$1" >&3; }
 
+# reach_standin TELEGRAM: sends the telegram until the stand-in records it (a few tries). A
+# stand-in that has just announced its service cannot always be reached by every program yet.
+reach_standin() {
+    for _ in 1 2 3 4 5; do
+        send "$1"
+        world_wait_for "$POKES" "Scanner Data $1" 3 2>/dev/null && return 0
+    done
+    return 1
+}
 # start_standin [OPTIONS...]: the stand-in with further options (--hang-up, --delay MS).
 start_standin() {
     wine "$BUILD/tools/varo-dde-standin.exe" --record "$(windows_path "$POKES")" "$@" \
@@ -138,7 +147,7 @@ send 111
 world_wait_for "$LOG" "Scan-OK:[111]" || fail "no Scan-OK line without server"
 world_wait_for "$WORK/converter.out" "no Server" || fail "no 'no Server' line"
 start_standin || fail "the stand-in did not come back"
-send 222
+reach_standin 222 || fail "forwarding did not resume"
 expect_pokes 'Data 222'
 
 stop_standin() {
@@ -150,9 +159,7 @@ stop_standin() {
 # A main program that ends the conversation after each answer loses no telegram of a burst.
 stop_standin
 start_standin --hang-up || fail "the hanging-up stand-in did not start"
-# The service is announced before every program can reach it: a first telegram makes sure.
-send 999
-world_wait_for "$POKES" "Scanner Data 999" 30 || fail "the hanging-up stand-in was not reached"
+reach_standin 999 || fail "the hanging-up stand-in was not reached"
 world_burst 1001 1050 >&3
 world_expect_burst "$POKES" "$LOG" 10 || fail "the hang-up burst"
 
@@ -162,8 +169,7 @@ world_expect_burst "$POKES" "$LOG" 10 || fail "the hang-up burst"
 # what shows it.
 stop_standin
 start_standin --delay 600000 || fail "the silent stand-in did not start"
-send 1999
-world_wait_for "$POKES" "Scanner Data 1999" 30 || fail "the silent stand-in was not reached"
+reach_standin 1999 || fail "the silent stand-in was not reached"
 world_burst 2001 2020 >&3
 world_wait_for "$LOG" "Scan-OK:[2001]" || fail "the first waiting packet was not taken"
 started=$(date +%s%N)
