@@ -76,6 +76,12 @@ std::vector<DirectoryEntry> listDirectory(std::string_view pattern);
 
 // Copies a file with its date and time of the last write, overwriting an existing target.
 bool copyFile(std::string_view from, std::string_view to);
+// Puts a copy of a file in place of the target in one step: the copy, with the source's date
+// and time of the last write, is made in a temporary file beside the target and then takes the
+// target's name. A copy that breaks off (a full disk, a source that goes away) or a target that
+// is open elsewhere (32) leaves the target whole as it was, and the temporary file is removed.
+// A target that does not exist yet is created.
+bool replaceWithCopy(std::string_view from, std::string_view to);
 // Renames or moves a file; fails (183) when the target exists. Like erasing, it fails (32) while
 // the file is open anywhere.
 bool renameFile(std::string_view from, std::string_view to);

@@ -5,11 +5,13 @@
 #include "platform/linux/windows_root.hpp"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace varo::platform {
 
@@ -85,6 +87,39 @@ int renameWithoutReplacing(const fs::path& source, const fs::path& target) {
     return ::rename(source.c_str(), target.c_str());
 }
 
+// Makes a new temporary file beside the target, hidden from directory listings by its leading
+// dot; the descriptor, or -1 with errno set.
+int createTemporaryBeside(const fs::path& target, mode_t mode, fs::path& temporary) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        temporary = target.parent_path() /
+                    ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                     std::to_string(counter.fetch_add(1)) + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+}
+
+// Fills the temporary file with the source's bytes and its times and makes them durable; false
+// with errno set when a step fails.
+bool fillCopy(int source, int copy) {
+    struct stat status {};
+    if (!copyContent(source, copy) || ::fstat(source, &status) != 0) {
+        return false;
+    }
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    return ::futimens(copy, times) == 0 && ::fsync(copy) == 0;
+}
+
+void syncDirectory(const fs::path& directory) {
+    const Descriptor fd{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (fd.value >= 0) {
+        ::fsync(fd.value);
+    }
+}
+
 } // namespace
 
 bool fileExists(std::string_view path) {
@@ -117,6 +152,52 @@ bool copyFile(std::string_view from, std::string_view to) {
         const timespec times[2] = {status.st_atim, status.st_mtim};
         ::futimens(output.value, times);
     }
+    return succeeded();
+}
+
+bool replaceWithCopy(std::string_view from, std::string_view to) {
+    using linux_host::Disposition;
+    const fs::path source = linux_host::toHost(from);
+    const Descriptor input{linux_host::openHostFile(source, Access::read, Share::denyWrite,
+                                                    Disposition::openExisting)};
+    if (input.value < 0) {
+        return false;
+    }
+    fs::path target = linux_host::toHost(to);
+    if (target.parent_path().empty()) {
+        target = "." / target;
+    }
+    // The copy takes the permissions of the program it replaces (its execute bits above all).
+    struct stat existing {};
+    const bool targetExists = ::stat(target.c_str(), &existing) == 0;
+    fs::path temporary;
+    Descriptor copy{createTemporaryBeside(target, 0666, temporary)};
+    if (copy.value < 0) {
+        return failed(errno, target);
+    }
+    bool ok = fillCopy(input.value, copy.value) &&
+              (!targetExists || ::fchmod(copy.value, existing.st_mode & 07777) == 0);
+    int error = ok ? 0 : errno;
+    if (::close(std::exchange(copy.value, -1)) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        const linux_host::ExclusiveHold hold(target);
+        if (hold.refused()) {
+            ::unlink(temporary.c_str());
+            return detail::reportFile(false, winerror::sharingViolation);
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return failed(error, target);
+    }
+    syncDirectory(target.parent_path());
     return succeeded();
 }
 

@@ -2,6 +2,8 @@
 #include "platform/files.hpp"
 #include "platform/win32/win32_error.hpp"
 
+#include <string>
+
 namespace varo::platform {
 
 namespace {
@@ -27,6 +29,26 @@ bool directoryExists(std::string_view path) {
 
 bool copyFile(std::string_view from, std::string_view to) {
     return win32::reportWin32(CopyFileA(std::string(from).c_str(), std::string(to).c_str(), FALSE));
+}
+
+bool replaceWithCopy(std::string_view from, std::string_view to) {
+    const std::string target(to);
+    const std::size_t slash = target.find_last_of("\\/:");
+    std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    char temporary[MAX_PATH] = {};
+    if (!win32::reportWin32(GetTempFileNameA(directory.c_str(), "VAR", 0, temporary) != 0)) {
+        return false;
+    }
+    // CopyFile keeps the source's time of the last write; the move puts the whole copy in place.
+    const bool ok =
+        CopyFileA(std::string(from).c_str(), temporary, FALSE) &&
+        MoveFileExA(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const DWORD error = GetLastError();
+    if (!ok) {
+        DeleteFileA(temporary);
+        SetLastError(error);
+    }
+    return win32::reportWin32(ok);
 }
 
 bool renameFile(std::string_view from, std::string_view to) {

@@ -225,6 +225,44 @@ TEST_F(Files, CopyOntoAFileHeldByAnotherOpenIsRefused) {
     EXPECT_EQ(world.readFile("SRC.TXT"), "new");
 }
 
+TEST_F(Files, ReplaceWithCopyPutsTheWholeCopyInPlaceWithDateAndTime) {
+    world.writeFile("W/MASTER.EXE", std::string(200000, 'n'));
+    world.writeFile("W/PROG.EXE", "old");
+    fs::last_write_time(world.hostPath() / "W" / "MASTER.EXE",
+                        fs::file_time_type::clock::now() - std::chrono::hours(50));
+    const std::set<std::string> before = hostNames("W");
+    ASSERT_TRUE(replaceWithCopy(at("W\\master.exe"), at("W\\PROG.EXE")));
+    EXPECT_EQ(world.readFile("W/PROG.EXE"), std::string(200000, 'n'));
+    const auto source = listDirectory(at("W\\MASTER.EXE"));
+    const auto target = listDirectory(at("W\\PROG.EXE"));
+    ASSERT_EQ(source.size(), 1u);
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0].date, source[0].date);
+    EXPECT_EQ(target[0].time, source[0].time);
+    EXPECT_EQ(hostNames("W"), before) << "no temporary file stays behind";
+
+    ASSERT_TRUE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\NEW.EXE")));
+    EXPECT_EQ(world.readFile("W/NEW.EXE"), std::string(200000, 'n'));
+}
+
+TEST_F(Files, AFailedReplaceWithCopyLeavesTheTargetAsItWas) {
+    world.writeFile("W/MASTER.EXE", "new");
+    world.writeFile("W/PROG.EXE", "old");
+    const std::set<std::string> before = hostNames("W");
+    EXPECT_FALSE(replaceWithCopy(at("W\\NONE.EXE"), at("W\\PROG.EXE")));
+    EXPECT_EQ(lastFileError(), winerror::fileNotFound);
+    EXPECT_FALSE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\NoDir\\PROG.EXE")));
+    EXPECT_EQ(lastFileError(), winerror::pathNotFound);
+    {
+        File held = File::open(at("W\\PROG.EXE"), Access::read, Share::denyAll);
+        ASSERT_TRUE(held.isOpen());
+        EXPECT_FALSE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\PROG.EXE")));
+        EXPECT_NE(lastFileError(), 0u);
+    }
+    EXPECT_EQ(world.readFile("W/PROG.EXE"), "old");
+    EXPECT_EQ(hostNames("W"), before) << "the temporary file is removed";
+}
+
 TEST_F(Files, RenameRefusesAnExistingTarget) {
     world.writeFile("A.TXT", "a");
     world.writeFile("B.TXT", "b");
