@@ -2,6 +2,7 @@
 // Texts. The programs hold every text as Windows-1252 bytes ("ANSI"), as the logs and INI files
 // store them; the dBASE tables store OEM code page 850. These are the conversions between them
 // and to UTF-8 for the Linux console and file names.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,10 @@ std::string trim(std::string_view text);
 
 // Writes one line to the program's console (standard output); UTF-8 on Linux.
 void consoleLine(std::string_view ansi);
+// True when the program's standard input is a terminal, where someone can answer.
+bool consoleIsTerminal();
+// Writes a question without a line end to the console and reads one line of the answer from
+// standard input (ANSI; UTF-8 on Linux, converted); nothing at the end of the input.
+std::optional<std::string> consoleAsk(std::string_view question);
 
 } // namespace varo::platform

@@ -79,6 +79,9 @@ class FixedBitmap : public Control {
     FixedBitmap(Window& owner, int id, std::string_view name) : Control(owner, id, name) {}
     std::string className() const override { return "FIXEDBITMAP"; }
     void setImage(const Bitmap& bitmap);
+    // Draws a picture stretched over the whole control, as the runtime's StretchBitmap does: it
+    // stays until the control is painted again, so a window draws it in its expose handler.
+    void drawStretched(const ImageResource& picture);
 };
 
 class PushButton : public Control {

@@ -4,7 +4,8 @@
 //
 // The user is an operator: modal boxes are put to it and it answers them; a loop that waits for
 // a modal dialog or the shell window and has nothing to do asks it to act. The console operator
-// prints each box as UTF-8 and takes its default answer; tests script their operator.
+// prints each box as UTF-8 and, on a terminal, asks which button to press; tests script their
+// operator.
 // User input (clicks, typing, menu choices, close boxes) is simulated by the functions in
 // namespace user, which queue it for the event loop as real input would be queued.
 #include "platform/gui/backend.hpp"
@@ -51,11 +52,38 @@ class Operator {
     virtual IdleAnswer idle(const IdleContext& context) = 0;
 };
 
-// Prints each box and takes its default answer; closes a modal dialog that waits for it.
+// Where the console operator asks: someone at a terminal.
+class Terminal {
+  public:
+    virtual ~Terminal() = default;
+    // Shows the question and reads one line of the answer; nothing at the end of the input.
+    virtual std::optional<std::string> ask(std::string_view question) = 0;
+};
+
+// The program's terminal when its standard input is one, else nullptr.
+Terminal* consoleTerminal();
+
+// The operator at the program's console. Each box is printed with its text. A modal dialog
+// that waits is printed with its caption, its texts and its visible push buttons.
+// - On a terminal the operator asks which button to press (by number; an empty answer takes
+//   the choice it would make without a terminal) until the input ends.
+// - Without a terminal a box takes its default answer. A dialog with a system menu is closed
+//   as its close box would close it (ended with Cancel); a dialog without one can be left only
+//   by its buttons, so its last visible push button is pressed (by the convention of dialogs,
+//   the one that cancels; the only one when the others are hidden).
 class ConsoleOperator : public Operator {
   public:
+    ConsoleOperator() : ConsoleOperator(consoleTerminal()) {}
+    explicit ConsoleOperator(Terminal* terminal) : terminal_(terminal) {}
     BoxAnswer answerBox(const BoxRecord& box) override;
     IdleAnswer idle(const IdleContext& context) override;
+
+  private:
+    // The answer of the terminal: a number from 1 to count, or nothing (take the default).
+    std::optional<int> choose(int count, std::string_view defaultChoice);
+
+    Terminal* terminal_;
+    const DialogWindow* pressedIn_ = nullptr; // the dialog whose button was pressed unattended
 };
 
 // Answers boxes from a queue (the default answer when it is empty) and records every box;
@@ -140,7 +168,8 @@ class BackendScope {
 };
 
 // What the headless backend keeps that the portable interface does not show.
-std::vector<DrawObject> drawings(const Window& window); // since the last expose began
+// Drawn on a window since its last expose began, or on a control since it was built.
+std::vector<DrawObject> drawings(const Widget& widget);
 int scrolledPages(const Control& control);
 int timesRaised(const Window& window);              // toTop() calls
 const ImageResource* image(const Control& control); // of a static icon or bitmap

@@ -18,4 +18,29 @@ void consoleLine(std::string_view ansi) {
     std::fflush(stdout);
 }
 
+bool consoleIsTerminal() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    return input != nullptr && input != INVALID_HANDLE_VALUE &&
+           GetFileType(input) == FILE_TYPE_CHAR;
+}
+
+std::optional<std::string> consoleAsk(std::string_view question) {
+    std::fwrite(question.data(), 1, question.size(), stdout);
+    std::fflush(stdout);
+    std::string line;
+    for (int c = std::fgetc(stdin); c != '\n'; c = std::fgetc(stdin)) {
+        if (c == EOF) {
+            if (line.empty()) {
+                return std::nullopt;
+            }
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
 } // namespace varo::platform

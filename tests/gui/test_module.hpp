@@ -43,6 +43,19 @@ inline const ResourceModule& testModule() {
                                            8,
                                            style::child | style::border,
                                            {{100, K::pushButton, "Los", 2, 2, 40, 14}}});
+        // A dialog that only its buttons can end: no system menu.
+        m.dialogs.push_back(DialogTemplate{"Choice",
+                                           10,
+                                           10,
+                                           120,
+                                           60,
+                                           "Auswahl",
+                                           "MS Sans Serif",
+                                           8,
+                                           style::popup | style::caption | style::dsModalFrame,
+                                           {{100, K::leftText, "Neue Version?", 2, 2, 100, 12},
+                                            {101, K::pushButton, "Installieren", 2, 40, 50, 14},
+                                            {102, K::pushButton, "Abbruch", 60, 40, 50, 14}}});
         m.menus.push_back(MenuTemplate{
             "TestMenu",
             {{0, "Datei", false, {{200, "&Neu"}, {0, "", true}, {201, "&Beenden\tALT+F4"}}}}});

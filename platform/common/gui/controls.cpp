@@ -114,6 +114,12 @@ void FixedBitmap::setImage(const Bitmap& bitmap) {
     }
 }
 
+void FixedBitmap::drawStretched(const ImageResource& picture) {
+    if (peer()) {
+        peer()->draw(BitmapObject{{0, 0}, peer()->canvasSize(), &picture});
+    }
+}
+
 bool CheckBox::checked() const {
     return peer() && peer()->checked();
 }

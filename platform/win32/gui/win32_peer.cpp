@@ -444,14 +444,24 @@ void Win32Peer::draw(const DrawObject& object) {
     HDC dc = paintDc_ != nullptr ? paintDc_ : GetDC(handle_);
     const int canvasHeight = canvasSize().height;
     if (const auto* bitmap = std::get_if<BitmapObject>(&object)) {
-        if (bitmap->image != nullptr) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, bitmapOf(*bitmap->image));
+        const ImageResource* image = bitmap->image;
+        if (image != nullptr && !image->pixels.empty()) {
+            // Straight from the pixels: a picture read from a file lives only as long as its
+            // window draws it, so no bitmap handle is kept for it.
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = image->width;
+            info.bmiHeader.biHeight = -image->height;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
             const int top = canvasHeight - bitmap->origin.y - bitmap->size.height;
-            StretchBlt(dc, bitmap->origin.x, top, bitmap->size.width, bitmap->size.height, memory,
-                       0, 0, bitmap->image->width, bitmap->image->height, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
+            const int oldMode = SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchDIBits(dc, bitmap->origin.x, top, bitmap->size.width, bitmap->size.height, 0, 0,
+                          image->width, image->height, image->pixels.data(), &info, DIB_RGB_COLORS,
+                          SRCCOPY);
+            SetStretchBltMode(dc, oldMode);
         }
     } else if (const auto* text = std::get_if<TextObject>(&object)) {
         HFONT font = nullptr;

@@ -1,4 +1,5 @@
-// The console operator as a program run on a Linux console meets it.
+// The console operator as a program run on a Linux console meets it: unattended, and with an
+// admin at a terminal.
 #include "platform/gui/boxes.hpp"
 #include "platform/gui/dialog_window.hpp"
 #include "platform/gui/headless.hpp"
@@ -6,15 +7,57 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace varo::platform::gui {
 namespace {
+
+// An admin who gives these answers, then ends the input.
+class TypedAnswers : public headless::Terminal {
+  public:
+    explicit TypedAnswers(std::deque<std::string> lines) : lines_(std::move(lines)) {}
+    std::optional<std::string> ask(std::string_view question) override {
+        questions.emplace_back(question);
+        if (lines_.empty()) {
+            return std::nullopt;
+        }
+        std::string line = lines_.front();
+        lines_.pop_front();
+        return line;
+    }
+    std::vector<std::string> questions;
+
+  private:
+    std::deque<std::string> lines_;
+};
+
+// The dialog that only its buttons end; each button ends it with its own id.
+class Choice : public DialogWindow {
+  public:
+    explicit Choice(bool hideCancel = false) : DialogWindow(nullptr, "Choice", true) {
+        bind<FixedText>(100, "TEXT");
+        bind<PushButton>(101, "INSTALL");
+        auto& cancel = bind<PushButton>(102, "ABBRUCH");
+        onButton(101, [this] { endDialog(101); });
+        onButton(102, [this] { endDialog(102); });
+        if (hideCancel) {
+            cancel.hide();
+        }
+    }
+};
 
 class ConsoleOperatorTest : public ::testing::Test {
   protected:
     ConsoleOperatorTest() { setResourceModule(&testModule()); }
     ~ConsoleOperatorTest() override { setResourceModule(nullptr); }
 
-    headless::ConsoleOperator console;
+    void useTerminal(std::deque<std::string> lines) {
+        terminal = std::make_unique<TypedAnswers>(std::move(lines));
+        console = headless::ConsoleOperator(terminal.get());
+    }
+
+    std::unique_ptr<TypedAnswers> terminal;
+    headless::ConsoleOperator console{nullptr};
     headless::BackendScope scope{console};
 };
 
@@ -36,6 +79,55 @@ TEST_F(ConsoleOperatorTest, CancelsAModalDialogThatWaitsForInput) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Formular] -> Cancel\n");
     EXPECT_FALSE(form.exists());
     EXPECT_EQ(form.result(), box::idCancel);
+}
+
+TEST_F(ConsoleOperatorTest, PressesTheLastVisibleButtonOfADialogWithoutCloseBox) {
+    Choice offer;
+    testing::internal::CaptureStdout();
+    offer.show();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Auswahl] Neue Version? -> Abbruch\n");
+    EXPECT_EQ(offer.result(), 102);
+
+    Choice forced(true);
+    testing::internal::CaptureStdout();
+    forced.show();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Auswahl] Neue Version? -> Installieren\n");
+    EXPECT_EQ(forced.result(), 101);
+}
+
+TEST_F(ConsoleOperatorTest, AnAdminAtTheTerminalChoosesTheButton) {
+    useTerminal({"x", "7", "1", "", "2"});
+    Choice offer;
+    testing::internal::CaptureStdout();
+    offer.show();
+    const int info =
+        InfoBox(nullptr, "Hinweis", "Update wurde erfolgreich durchgef\xfchrt !").show();
+    const int question = TextBox(nullptr, "Beenden", "Wirklich ?", 36).show();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(offer.result(), 101) << "wrong answers are asked again";
+    EXPECT_EQ(info, box::idOk) << "an empty answer takes the default";
+    EXPECT_EQ(question, box::idNo);
+    EXPECT_EQ(printed, "[Auswahl]\n  Neue Version?\n  1: Installieren\n  2: Abbruch\n"
+                       "-> Installieren\n"
+                       "[Hinweis] Update wurde erfolgreich durchgef\xc3\xbchrt !\n  1: OK\n-> OK\n"
+                       "[Beenden] Wirklich ?\n  1: Yes\n  2: No\n-> No\n");
+    EXPECT_EQ(terminal->questions,
+              (std::vector<std::string>{
+                  "Auswahl 1-2 [Abbruch]: ", "Auswahl 1-2 [Abbruch]: ", "Auswahl 1-2 [Abbruch]: ",
+                  "Auswahl 1-1 [OK]: ", "Auswahl 1-2 [Yes]: "}));
+}
+
+TEST_F(ConsoleOperatorTest, WhenTheInputEndsTheUnattendedAnswersTakeOver) {
+    useTerminal({});
+    DialogWindow form(nullptr, "Form", true);
+    testing::internal::CaptureStdout();
+    form.show();
+    const int question = TextBox(nullptr, "Beenden", "Wirklich ?", 36).show();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(form.result(), box::idCancel);
+    EXPECT_EQ(question, box::idYes);
+    EXPECT_EQ(printed, "[Formular]\n  1: Cancel\n-> Cancel\n[Beenden] Wirklich ? -> Yes\n");
+    EXPECT_EQ(terminal->questions.size(), 1u);
 }
 
 } // namespace

@@ -109,8 +109,8 @@ BackendScope::~BackendScope() {
     setBackend(nullptr);
 }
 
-std::vector<DrawObject> drawings(const Window& window) {
-    return peerOf(window).drawings();
+std::vector<DrawObject> drawings(const Widget& widget) {
+    return peerOf(widget).drawings();
 }
 int scrolledPages(const Control& control) {
     return peerOf(control).scrolledPages();
