@@ -36,7 +36,10 @@ bool replaceWithCopy(std::string_view from, std::string_view to) {
     const std::size_t slash = target.find_last_of("\\/:");
     std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     char temporary[MAX_PATH] = {};
-    if (!win32::reportWin32(GetTempFileNameA(directory.c_str(), "VAR", 0, temporary) != 0)) {
+    if (GetTempFileNameA(directory.c_str(), "VAR", 0, temporary) == 0) {
+        // A directory that is not there is told as a copy tells it.
+        const DWORD error = GetLastError();
+        detail::setLastFileError(error == ERROR_DIRECTORY ? winerror::pathNotFound : error);
         return false;
     }
     // CopyFile keeps the source's time of the last write; the move puts the whole copy in place.
