@@ -145,4 +145,25 @@ ImageResource toolbarBitmap() {
     return canvas.done("TB_BITMAP", ImageKind::bitmap, 24);
 }
 
+ImageResource varoBitmap() {
+    // The splash picture: the suite's mark, a white V on a red disc, over an evening-red sky
+    // and the reflective stripe of a fire engine.
+    constexpr int width = 320;
+    constexpr int height = 200;
+    Canvas canvas(width, height, vga::black);
+    for (int y = 0; y < height; ++y) {
+        const auto red = static_cast<std::uint32_t>(90 + y * 140 / height);
+        const auto green = static_cast<std::uint32_t>(y * 70 / height);
+        canvas.fill(0, y, width, 1, red << 16 | green << 8);
+    }
+    canvas.fill(0, 160, width, 26, vga::silver);
+    canvas.fill(0, 168, width, 8, vga::yellow);
+    canvas.fill(0, 186, width, 14, 0x202020);
+    canvas.disc(160, 84, 72, vga::white);
+    canvas.disc(160, 84, 65, 0xC00000);
+    canvas.line(124, 50, 160, 124, 16, vga::white);
+    canvas.line(196, 50, 160, 124, 16, vga::white);
+    return canvas.done("VARO_BITMAP", ImageKind::bitmap, 24);
+}
+
 } // namespace varo::resources

@@ -2,6 +2,7 @@
 
 #include "resources/message_window.hpp"
 #include "resources/pictures.hpp"
+#include "resources/starter_dialogs.hpp"
 
 namespace varo::resources {
 
@@ -17,9 +18,10 @@ platform::gui::MenuTemplate hauptMenu() {
 const platform::gui::ResourceModule& starterResources() {
     static const platform::gui::ResourceModule module = [] {
         platform::gui::ResourceModule resources;
-        resources.dialogs = {starterMessageWindow()};
+        resources.dialogs = {starterMessageWindow(), updateDialog(), openingDialog()};
         resources.menus = {hauptMenu()};
-        resources.images = {varoIcon(), varoIconSm(), lockedBitmap(), toolbarBitmap()};
+        resources.images = {varoIcon(), varoIconSm(), lockedBitmap(), toolbarBitmap(),
+                            varoBitmap()};
         return resources;
     }();
     return module;
