@@ -4,8 +4,10 @@
 #include "platform/gui/dispatch.hpp"
 #include "platform/text.hpp"
 #include "starter/haupt.hpp"
+#include "starter/opening_dialog.hpp"
 #include "starter/start_up_checks.hpp"
 #include "starter/starter_values.hpp"
+#include "starter/update.hpp"
 
 #include <memory>
 #include <string>
@@ -22,6 +24,9 @@ void appStart() {
     auto haupt = std::make_shared<Haupt>();
     values.oHaupt = haupt.get();
     haupt->show(gui::ShowState::minimized);
+    updateCheck();
+    haupt->show(gui::ShowState::minimized);
+    OpeningDialog(haupt.get()).show();
     gui::processPendingEvents();
     values.oHaupt = nullptr;
     if (haupt->exists()) {

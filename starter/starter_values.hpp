@@ -5,6 +5,7 @@
 #include "platform/gui/shell_window.hpp"
 #include "shared/ini_file_spec.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 namespace varo::starter {
 
 namespace gui = platform::gui;
+
+class Update;
 
 // The version the splash window shows.
 inline constexpr std::string_view programVersion = "2.7-28.12.2009-Build009";
@@ -25,6 +28,8 @@ struct StarterValues {
     std::string tempDisk;
     // The shell window HAUPT, once all checks have passed.
     gui::ShellWindow* oHaupt = nullptr;
+    // The update dialog, from the update check's offer until the start-up ends (OUPDATE).
+    std::shared_ptr<Update> oUpdate;
     // This start made or found the data drive's connection to the configured share.
     bool lNetConnected = false;
     // The text of the last failed connection (CERR).

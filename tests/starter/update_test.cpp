@@ -1,0 +1,286 @@
+// The update check and the update dialog: which copy makes the offer, the dialog's lines and its
+// forced mode, and what the install button copies and tells.
+#include "starter/update.hpp"
+
+#include "platform/files.hpp"
+#include "starter/file_version.hpp"
+#include "tests/starter/starter_fixture.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace varo::starter::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace user = gui::headless::user;
+using std::chrono::hours;
+
+TEST(FileVersion, TheMasterIsNewerByDateThenByTime) {
+    const auto day = platform::Date::fromYmd(2009, 12, 28);
+    struct Case {
+        FileStamp master;
+        FileStamp workstation;
+        bool newer;
+    };
+    const Case cases[] = {
+        {{day, "10:15:00"}, {day, "10:15:00"}, false},
+        {{day, "10:15:01"}, {day, "10:15:00"}, true},
+        {{day, "10:15:00"}, {day, "10:15:01"}, false},
+        {{day + 1, "00:00:00"}, {day, "23:59:59"}, true},
+        {{day - 1, "23:59:59"}, {day, "00:00:00"}, false},
+        {{platform::Date(), "23:59:59"}, {platform::Date::fromYmd(1980, 1, 1), "00:00:00"}, false},
+        {{day, "00:00:00"}, {platform::Date(), "00:00:00"}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isNewer(c.master, c.workstation), c.newer)
+            << c.master.date.text() << " " << c.master.time << " against "
+            << c.workstation.date.text() << " " << c.workstation.time;
+    }
+}
+
+// The data directory DATEN\ holds the master copies, the current directory the workstation's.
+class UpdateTest : public StarterTest {
+  public:
+    UpdateTest() {
+        starter().cDBFDir = world.windowsPath() + "DATEN\\";
+        starter().oVaroIni.emplace(world.windowsPath() + "VARO.INI");
+        starter().oHaupt = &haupt;
+        haupt.show(gui::ShowState::minimized);
+    }
+    ~UpdateTest() override {
+        starter().oUpdate.reset();
+        haupt.endWindow();
+    }
+
+    // A file written hoursAgo hours before now.
+    void file(const std::string& relative, const std::string& bytes, int hoursAgo) {
+        world.writeFile(relative, bytes);
+        fs::last_write_time(world.hostPath() / relative,
+                            fs::file_time_type::clock::now() - hours(hoursAgo));
+    }
+    // "vom <date> um <time>" as the listing gives it.
+    std::string stampText(const std::string& relative) const {
+        const auto stamp = listedStamp(world.windowsPath() + relative);
+        return stamp ? "vom " + stamp->date.text() + " um " + stamp->time : "-";
+    }
+    void forceUpdate() {
+        world.writeFile("VARO.INI", world.readFile("VARO.INI") + "[VaroUpdate]\r\nForce=yes \r\n");
+    }
+    // The operator answers the dialog: notes what it shows, then clicks a button.
+    struct Seen {
+        std::string alt;
+        std::string neu;
+        bool cancelVisible = false;
+        bool shellVisible = true;
+        bool shellEnabled = true;
+    };
+    void answerWith(Seen& seen, std::function<gui::PushButton*(Update&)> button) {
+        gui.op.then([this, &seen, button] {
+            Update& dialog = *starter().oUpdate;
+            seen = {dialog.odcAlt->caption(), dialog.odcNeu->caption(),
+                    dialog.occPushButton2->isVisible(), haupt.isVisible(), haupt.isEnabled()};
+            user::click(*button(dialog));
+        });
+    }
+
+    gui::ShellWindow haupt;
+};
+
+TEST_F(UpdateTest, OnlyANewerMasterOfTheProgramOrOfTheBrowserLibraryMakesTheOffer) {
+    struct Case {
+        const char* what;
+        std::function<void(UpdateTest&)> arrange;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no master program",
+         [](UpdateTest& t) {
+             t.file("WVARO.EXE", "old", 50);
+             t.file("DATEN/bBrw20.dll", "new", 1);
+             t.file("bBrw20.dll", "old", 50);
+         },
+         false},
+        {"no workstation program",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "new", 1);
+             t.file("DATEN/bBrw20.dll", "new", 1);
+             t.file("bBrw20.dll", "old", 50);
+         },
+         false},
+        {"newer master program",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "new", 1);
+             t.file("WVARO.EXE", "old", 50);
+         },
+         true},
+        {"older master program",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "old", 50);
+             t.file("WVARO.EXE", "new", 1);
+         },
+         false},
+        {"same program, newer master browser library",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "same", 5);
+             t.file("WVARO.EXE", "same", 5);
+             t.file("DATEN/bBrw20.dll", "new", 1);
+             t.file("bBrw20.dll", "old", 50);
+         },
+         true},
+        {"same program, no master browser library",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "same", 5);
+             t.file("WVARO.EXE", "same", 5);
+             t.file("bBrw20.dll", "old", 50);
+         },
+         false},
+        {"same program, no workstation browser library",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "same", 5);
+             t.file("WVARO.EXE", "same", 5);
+             t.file("DATEN/bBrw20.dll", "new", 1);
+         },
+         false},
+        {"same program and browser library, newer master server library",
+         [](UpdateTest& t) {
+             t.file("DATEN/WVARO.EXE", "same", 5);
+             t.file("WVARO.EXE", "same", 5);
+             t.file("DATEN/bBrw20.dll", "same", 5);
+             t.file("bBrw20.dll", "same", 5);
+             t.file("DATEN/bServ20.dll", "new", 1);
+             t.file("bServ20.dll", "old", 50);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"WVARO.EXE", "bBrw20.dll", "bServ20.dll"}) {
+            fs::remove(world.hostPath() / name);
+            fs::remove(world.hostPath() / "DATEN" / name);
+        }
+        starter().oUpdate.reset();
+        c.arrange(*this);
+        if (c.offered) {
+            gui.op.then([] { user::click(*starter().oUpdate->occPushButton2); });
+        }
+        updateCheck(); // an offer nobody answers would make the operator throw
+        EXPECT_EQ(starter().oUpdate != nullptr, c.offered);
+        EXPECT_EQ(gui.op.pendingActions(), 0u);
+        EXPECT_TRUE(gui.op.boxes().empty());
+        EXPECT_EQ(world.readFile("WVARO.EXE").empty(), !fs::exists(world.hostPath() / "WVARO.EXE"))
+            << "Abbruch copies nothing";
+    }
+}
+
+TEST_F(UpdateTest, TheProgramOfferShowsBothVersionsWithTheirNotes) {
+    file("DATEN/WVARO.EXE", "new", 1);
+    file("WVARO.EXE", "old", 50);
+    file("DATEN/VAROVER.INF", "2.8 vom Januar\r\nmit Neuem", 1);
+    Seen seen;
+    answerWith(seen, [](Update& d) { return d.occPushButton2; });
+    updateCheck();
+    EXPECT_EQ(seen.alt, "Bestehende Varo-Version " + stampText("WVARO.EXE") + " ");
+    EXPECT_EQ(seen.neu, "N E U E Varo-Version " + stampText("DATEN/WVARO.EXE") +
+                            " 2.8 vom Januar\r\nmit Neuem");
+    EXPECT_TRUE(seen.cancelVisible);
+    EXPECT_FALSE(seen.shellVisible) << "the shell window is hidden while the dialog is up";
+    EXPECT_TRUE(seen.shellEnabled);
+    EXPECT_EQ(starter().oUpdate->odcNeu->textColour(), gui::predefinedColour(4));
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "old");
+}
+
+TEST_F(UpdateTest, AForcedUpdateHidesAbbruchAndDisablesTheShellWindow) {
+    forceUpdate();
+    file("DATEN/WVARO.EXE", "same", 5);
+    file("WVARO.EXE", "same", 5);
+    file("DATEN/bBrw20.dll", "new", 1);
+    file("bBrw20.dll", "old", 50);
+    const std::string installed = "Bestehende DLL-Version " + stampText("bBrw20.dll");
+    const std::string offered = "N E U E DLL-Version " + stampText("DATEN/bBrw20.dll");
+    Seen seen;
+    answerWith(seen, [](Update& d) { return d.occPushButton1; });
+    updateCheck();
+    EXPECT_EQ(seen.alt, installed);
+    EXPECT_EQ(seen.neu, offered);
+    EXPECT_FALSE(seen.cancelVisible);
+    EXPECT_FALSE(seen.shellEnabled);
+    EXPECT_EQ(world.readFile("bBrw20.dll"), "new");
+}
+
+TEST_F(UpdateTest, InstallCopiesTheProgramItsNoteAndTheNewerLibrariesAndTellsEach) {
+    file("DATEN/WVARO.EXE", "new program", 1);
+    file("WVARO.EXE", "old", 50);
+    file("DATEN/VAROVER.INF", "2.8", 1);
+    file("DATEN/bBrw20.dll", "new browser", 1);
+    file("bBrw20.dll", "old", 50);
+    file("DATEN/bServ20.dll", "new server", 1);
+    file("bServ20.dll", "old", 50);
+    Seen seen;
+    answerWith(seen, [](Update& d) { return d.occPushButton1; });
+    updateCheck();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Hinweis: Update wurde erfolgreich durchgef\xFChrt !",
+                           "Hinweis: Update von bBrw20.dll wurde erfolgreich durchgef\xFChrt !",
+                           "Hinweis: Update von bServ20.dll wurde erfolgreich durchgef\xFChrt !"}));
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "new program");
+    EXPECT_EQ(world.readFile("VAROVER.INF"), "2.8");
+    EXPECT_EQ(world.readFile("bBrw20.dll"), "new browser");
+    EXPECT_EQ(world.readFile("bServ20.dll"), "new server");
+    EXPECT_EQ(stampText("WVARO.EXE"), stampText("DATEN/WVARO.EXE"))
+        << "the copy keeps the master's date and time";
+    EXPECT_FALSE(starter().oUpdate->exists());
+
+    starter().oUpdate.reset();
+    updateCheck();
+    EXPECT_EQ(starter().oUpdate, nullptr) << "the next start offers nothing";
+}
+
+TEST_F(UpdateTest, InstallCopiesOnlyTheLibrariesThatAreNewerAndOnTheWorkstation) {
+    // Offered for the browser library, while the workstation's program is newer than the master.
+    file("DATEN/WVARO.EXE", "master program", 20);
+    file("WVARO.EXE", "newer workstation program", 10);
+    file("DATEN/bBrw20.dll", "new browser", 1);
+    file("bBrw20.dll", "old", 50);
+    file("DATEN/bServ20.dll", "older server", 50);
+    file("bServ20.dll", "workstation server", 1);
+    Seen seen;
+    answerWith(seen, [](Update& d) { return d.occPushButton1; });
+    updateCheck();
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "master program")
+        << "the program is copied without a second comparison";
+    EXPECT_EQ(world.readFile("bBrw20.dll"), "new browser");
+    EXPECT_EQ(world.readFile("bServ20.dll"), "workstation server");
+    EXPECT_FALSE(fs::exists(world.hostPath() / "VAROVER.INF"));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Hinweis: Update wurde erfolgreich durchgef\xFChrt !",
+                           "Hinweis: Update von bBrw20.dll wurde erfolgreich durchgef\xFChrt !"}));
+}
+
+TEST_F(UpdateTest, AProgramThatCannotBeReplacedStaysWholeAndNothingElseIsCopied) {
+    file("DATEN/WVARO.EXE", "new program", 1);
+    file("WVARO.EXE", "old program", 50);
+    file("DATEN/VAROVER.INF", "2.8", 1);
+    file("DATEN/bBrw20.dll", "new browser", 1);
+    file("bBrw20.dll", "old", 50);
+    auto held = std::make_shared<platform::File>();
+    gui.op.then([this, held] {
+        // The program is in use while the copy runs.
+        *held = platform::File::open(world.windowsPath() + "WVARO.EXE", platform::Access::read,
+                                     platform::Share::denyAll);
+        user::click(*starter().oUpdate->occPushButton1);
+    });
+    updateCheck();
+    ASSERT_TRUE(held->isOpen());
+    held->close();
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"Hinweis: Zugriffsfehler auf die lokale WVARO.EXE !"}));
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "old program");
+    EXPECT_EQ(world.readFile("bBrw20.dll"), "old");
+    EXPECT_FALSE(fs::exists(world.hostPath() / "VAROVER.INF"));
+    EXPECT_FALSE(starter().oUpdate->exists());
+}
+
+} // namespace
+} // namespace varo::starter::test
