@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# End to end on Linux: wvarostart finds a newer master WVARO.EXE in the data directory and offers
+# the update; without a terminal the console operator answers the dialog.
+#   accept:    a forced update ("Abbruch" hidden) is installed: the workstation's WVARO.EXE is
+#              the master byte for byte with the master's date, the new program is started and
+#              deletes STARTOK$, and the next start offers nothing; an update that is not forced
+#              is declined ("Abbruch") and the old program starts.
+#   disk-full: the workstation's directory is a small tmpfs that the master does not fit into:
+#              the copy breaks off, the message tells it, and the old program stays byte for byte
+#              and starts. Needs the right to mount (CI runs as root); skipped (77) without it.
+# Usage: starter_update_e2e.sh <source dir> <build dir> accept|disk-full
+set -euo pipefail
+SOURCE=$1
+BUILD=$2
+CASE=$3
+. "$SOURCE/tools/scenario/world.sh"
+world_create
+MOUNTED=''
+cleanup() {
+    [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
+    world_destroy
+}
+trap cleanup EXIT
+SUITE="$ROOT/drive_c/varo"
+DATEN="$SUITE/daten"
+: >"$DATEN/EINM95.DBF"
+
+fail() {
+    echo "FAILED: $*" >&2
+    echo "--- starter output" >&2; cat "$ROOT/starter.out" >&2 || true
+    exit 1
+}
+
+# program FILE NAME [PADDING BYTES]: a stand-in of the main program that notes its start in
+# started.txt and, being up, deletes the start marker.
+program() {
+    {
+        printf '#!/bin/sh\necho "%s $*" >>started.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
+        if [ "${3:-0}" -gt 0 ]; then
+            head -c "$3" /dev/zero | tr '\0' '#'
+            echo
+        fi
+    } >"$1"
+    chmod 755 "$1"
+}
+
+# starter DIR: runs wvarostart in DIR without a terminal; its console output goes to
+# starter.out. It must end well within the handshake's 10 seconds.
+starter() {
+    local started=$SECONDS
+    (cd "$1" && exec timeout 30 "$BUILD/starter/wvarostart") </dev/null >"$ROOT/starter.out" 2>&1 ||
+        fail "wvarostart did not end in order"
+    [ $((SECONDS - started)) -lt 8 ] || fail "the start handshake ran into its time-out"
+}
+
+mtime() { stat -c %Y "$1"; }
+
+case $CASE in
+accept)
+    program "$SUITE/WVARO.EXE" old
+    touch -d '2 hours ago' "$SUITE/WVARO.EXE"
+    program "$DATEN/WVARO.EXE" new 100000
+    printf '2.8 vom 28.12.2009\r\n' >"$DATEN/VAROVER.INF"
+    cp -p "$SUITE/WVARO.EXE" "$ROOT/old.exe"
+
+    # Not forced: nobody at a terminal declines the offer.
+    starter "$SUITE"
+    grep -q '^\[Varo - Update\] Es wurde eine neue Version' "$ROOT/starter.out" ||
+        fail "the update was not offered"
+    grep -q -- '-> Abbruch$' "$ROOT/starter.out" || fail "the offer was not declined"
+    cmp -s "$SUITE/WVARO.EXE" "$ROOT/old.exe" || fail "the declined update changed WVARO.EXE"
+    [ "$(cat "$SUITE/started.txt")" = "old " ] || fail "the old program was not started"
+    [ ! -e "$SUITE/STARTOK\$" ] || fail "the start marker stayed"
+
+    # Forced: "Abbruch" is hidden, so the install button is pressed.
+    printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$SUITE/VARO.INI"
+    rm -f "$SUITE/started.txt"
+    starter "$SUITE"
+    grep -q -- '-> Neue Varo-Version installieren$' "$ROOT/starter.out" ||
+        fail "the forced update was not installed"
+    grep -q -F '[Hinweis] Update wurde erfolgreich durchgeführt ! -> OK' "$ROOT/starter.out" ||
+        fail "no success message"
+    cmp -s "$SUITE/WVARO.EXE" "$DATEN/WVARO.EXE" || fail "WVARO.EXE is not the master"
+    [ "$(mtime "$SUITE/WVARO.EXE")" = "$(mtime "$DATEN/WVARO.EXE")" ] ||
+        fail "the copy did not keep the master's date and time"
+    [ -x "$SUITE/WVARO.EXE" ] || fail "the new program is not executable"
+    cmp -s "$SUITE/VAROVER.INF" "$DATEN/VAROVER.INF" || fail "VAROVER.INF was not copied"
+    [ "$(cat "$SUITE/started.txt")" = "new " ] || fail "the new program was not started"
+
+    starter "$SUITE"
+    ! grep -q 'Varo - Update' "$ROOT/starter.out" || fail "the same update was offered again"
+    ;;
+disk-full)
+    WORK="$ROOT/drive_c/full"
+    mkdir -p "$WORK"
+    if ! mount -t tmpfs -o size=256k tmpfs "$WORK" 2>/dev/null; then
+        echo "skipped: a tmpfs cannot be mounted here"
+        exit 77
+    fi
+    MOUNTED=$WORK
+    cp "$SUITE/VARO.INI" "$WORK/VARO.INI"
+    printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$WORK/VARO.INI"
+    program "$WORK/WVARO.EXE" old 20000
+    touch -d '2 hours ago' "$WORK/WVARO.EXE"
+    program "$DATEN/WVARO.EXE" new 1000000
+    cp -p "$WORK/WVARO.EXE" "$ROOT/old.exe"
+
+    starter "$WORK"
+    grep -q -F '[Hinweis] Zugriffsfehler auf die lokale WVARO.EXE ! -> OK' "$ROOT/starter.out" ||
+        fail "the failed copy was not told"
+    ! grep -q 'erfolgreich' "$ROOT/starter.out" || fail "a failed copy was told as a success"
+    cmp -s "$WORK/WVARO.EXE" "$ROOT/old.exe" || fail "the old WVARO.EXE is not whole"
+    [ "$(cat "$WORK/started.txt")" = "old " ] || fail "the old program was not started"
+    leftovers=$(ls -A "$WORK" | grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e LOG.TXT || true)
+    [ -z "$leftovers" ] || fail "left behind: $leftovers"
+    ;;
+*)
+    echo "unknown case $CASE" >&2
+    exit 2
+    ;;
+esac
+echo "starter update e2e ($CASE): all checks passed"
