@@ -16,8 +16,7 @@
 #include "serial/startup_checks.hpp"
 #include "shared/msg_win.hpp"
 #include "shared/program_windows.hpp"
-
-#include <windows.h>
+#include "tests/screenshots/scene_shell.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,44 +25,6 @@
 namespace {
 
 namespace gui = varo::platform::gui;
-
-// The shell window under a scene and the clock of the ready and done files. Hidden, it only
-// keeps that clock for a scene that brings its own shell window.
-class SceneShell : public gui::ShellWindow {
-  public:
-    SceneShell(std::string directory, bool visible, double secondsToReady)
-        : directory_(std::move(directory)) {
-        setCaption(" Varo-Serial-Converter - 1.0");
-        setOrigin({20, 200});
-        setSize({640, 480});
-        if (visible) {
-            show();
-        }
-        registerTimer(secondsToReady, true);
-    }
-    void timer() override {
-        if (!ready_) {
-            ready_ = true;
-            touch("ready");
-            registerTimer(0.1);
-            return;
-        }
-        if (++polls > 300 ||
-            GetFileAttributesA((directory_ + "\\done").c_str()) != INVALID_FILE_ATTRIBUTES) {
-            std::exit(0); // the scene's own loops (a modal dialog, a box) end with the process
-        }
-    }
-
-  private:
-    void touch(const char* name) const {
-        if (FILE* file = std::fopen((directory_ + "\\" + name).c_str(), "w")) {
-            std::fclose(file);
-        }
-    }
-    std::string directory_;
-    bool ready_ = false;
-    int polls = 0;
-};
 
 // The shell window HAUPT as start-up builds it, with the converter window opened in operation
 // from the menu: the shell stays in sight, as it does after a start without AUTOSTART.
@@ -100,7 +61,8 @@ int main(int argc, char** argv) {
     // The converter window opens its port half a second after it opens; the telegrams come once
     // the scene is ready.
     const bool operation = scene == "operation";
-    auto shell = std::make_shared<SceneShell>(argv[2], !operation, operation ? 2.0 : 1.0);
+    auto shell =
+        std::make_shared<varo::test::SceneShell>(argv[2], !operation, operation ? 2.0 : 1.0);
     if (operation) {
         return showOperation();
     }
