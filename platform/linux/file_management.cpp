@@ -102,15 +102,26 @@ int createTemporaryBeside(const fs::path& target, mode_t mode, fs::path& tempora
     }
 }
 
-// Fills the temporary file with the source's bytes and its times and makes them durable; false
-// with errno set when a step fails.
-bool fillCopy(int source, int copy) {
+// The source of a copy, held so that nobody writes it meanwhile; -1 with lastFileError() set.
+int openCopySource(std::string_view from) {
+    return linux_host::openHostFile(linux_host::toHost(from), Access::read, Share::denyWrite,
+                                    linux_host::Disposition::openExisting);
+}
+
+// Gives the copy the source's times of the last access and write; false with errno set.
+bool copyTimes(int source, int copy) {
     struct stat status {};
-    if (!copyContent(source, copy) || ::fstat(source, &status) != 0) {
+    if (::fstat(source, &status) != 0) {
         return false;
     }
     const timespec times[2] = {status.st_atim, status.st_mtim};
-    return ::futimens(copy, times) == 0 && ::fsync(copy) == 0;
+    return ::futimens(copy, times) == 0;
+}
+
+// Fills the temporary file with the source's bytes and its times and makes them durable; false
+// with errno set when a step fails.
+bool fillCopy(int source, int copy) {
+    return copyContent(source, copy) && copyTimes(source, copy) && ::fsync(copy) == 0;
 }
 
 void syncDirectory(const fs::path& directory) {
@@ -132,9 +143,7 @@ bool directoryExists(std::string_view path) {
 
 bool copyFile(std::string_view from, std::string_view to) {
     using linux_host::Disposition;
-    const fs::path source = linux_host::toHost(from);
-    const Descriptor input{linux_host::openHostFile(source, Access::read, Share::denyWrite,
-                                                    Disposition::openExisting)};
+    const Descriptor input{openCopySource(from)};
     if (input.value < 0) {
         return false;
     }
@@ -147,19 +156,12 @@ bool copyFile(std::string_view from, std::string_view to) {
     if (!copyContent(input.value, output.value)) {
         return failed(errno, target);
     }
-    struct stat status {};
-    if (::fstat(input.value, &status) == 0) {
-        const timespec times[2] = {status.st_atim, status.st_mtim};
-        ::futimens(output.value, times);
-    }
+    copyTimes(input.value, output.value);
     return succeeded();
 }
 
 bool replaceWithCopy(std::string_view from, std::string_view to) {
-    using linux_host::Disposition;
-    const fs::path source = linux_host::toHost(from);
-    const Descriptor input{linux_host::openHostFile(source, Access::read, Share::denyWrite,
-                                                    Disposition::openExisting)};
+    const Descriptor input{openCopySource(from)};
     if (input.value < 0) {
         return false;
     }
