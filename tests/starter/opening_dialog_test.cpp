@@ -120,7 +120,7 @@ TEST_F(OpeningDialogTest, AWindowIsKeptAtLeastThreeButtonsWideAndFiveHigh) {
 }
 
 TEST_F(OpeningDialogTest, TheWaitEndsWhenTheMainProgramHasDeletedTheMarker) {
-    shell.action = [this] { platform::eraseFile("STARTOK$"); };
+    shell.action = [] { platform::eraseFile("STARTOK$"); };
     shell.registerTimer(2, true);
     OpeningDialog dialog(&shell);
     const double took = handshake(dialog);
