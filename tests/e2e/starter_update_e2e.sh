@@ -24,6 +24,16 @@ trap cleanup EXIT
 SUITE="$ROOT/drive_c/varo"
 DATEN="$SUITE/daten"
 : >"$DATEN/EINM95.DBF"
+# TEADR.DBF of the current data version: a dBASE III header with the one field EMAIL1 C(60).
+{
+    printf '\x03\x7e\x0c\x11\x00\x00\x00\x00\x41\x00\x3d\x00'
+    head -c 20 /dev/zero
+    printf 'EMAIL1'
+    head -c 5 /dev/zero
+    printf 'C\x00\x00\x00\x00\x3c\x00'
+    head -c 14 /dev/zero
+    printf '\x0d\x1a'
+} >"$DATEN/TEADR.DBF"
 
 fail() {
     echo "FAILED: $*" >&2
