@@ -104,13 +104,7 @@ void errorSysInit() {
     system.programVersion = std::string(programVersion);
     system.debug = &converter().lDebug;
     system.message = [](std::string_view text) { shared::nachricht(text); };
-    gui::setHandlerErrorHook([](std::exception_ptr escaped) {
-        try {
-            std::rethrow_exception(escaped);
-        } catch (const std::exception&) {
-            shared::defError(shared::errorFromException(escaped));
-        }
-    });
+    gui::setHandlerErrorHook(shared::handlerFailed);
 }
 
 void appStart() {

@@ -66,6 +66,17 @@ void killOwner(ErrorOwner& owner) {
     }
 }
 
+// A window as the object whose method failed: its text form is its class, its DESTROY ends it.
+class FailedWindow final : public ErrorOwner {
+  public:
+    explicit FailedWindow(platform::gui::Window& window) : window_(window) {}
+    std::string describe() const override { return window_.className(); }
+    void destroy() override { window_.destroy(); }
+
+  private:
+    platform::gui::Window& window_;
+};
+
 } // namespace
 
 ErrorSystem& errorSystem() {
@@ -142,6 +153,19 @@ ErrorInfo errorFromException(std::exception_ptr escaped, ErrorOwner* self) {
     ErrorInfo error = record;
     error.methodSelf = self;
     return error;
+}
+
+void handlerFailed(std::exception_ptr escaped, platform::gui::Widget* self) {
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const std::exception&) {
+        auto* window = dynamic_cast<platform::gui::Window*>(self);
+        std::optional<FailedWindow> failed;
+        if (window != nullptr && window->exists()) {
+            failed.emplace(*window);
+        }
+        defError(errorFromException(escaped, failed ? &*failed : nullptr));
+    }
 }
 
 std::string errorMessage(const ErrorInfo& error) {

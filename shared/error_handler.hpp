@@ -4,6 +4,8 @@
 // then leaves to the innermost recovery block, the restart point, or the end of the program.
 #include "shared/runtime_error.hpp"
 
+#include "platform/gui/window.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +37,11 @@ bool defError(ErrorInfo error);
 // The error object for an exception that escaped into our dispatch (anything but a control
 // transfer), as the handler sees it.
 ErrorInfo errorFromException(std::exception_ptr escaped, ErrorOwner* self = nullptr);
+
+// The handler-error hook of the toolkit: an error that left a handler of self goes to defError
+// with self as the object whose method failed, which a window is destroyed as (a control ends
+// only with its window). Control transfers pass on unchanged.
+void handlerFailed(std::exception_ptr escaped, platform::gui::Widget* self);
 
 std::string errorMessage(const ErrorInfo& error);
 bool writeErrorLog(std::string_view text);

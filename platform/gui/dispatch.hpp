@@ -7,8 +7,8 @@
 // events while it waits), so handlers are entered again while an earlier call still runs.
 //
 // An exception that leaves a handler goes to the handler-error hook (the program's error
-// handler) and from there on, unchanged or replaced, up through the loop to the caller of
-// exec(), of the wait or of the modal box that runs the loop.
+// handler), with the widget whose handler it was, and from there on, unchanged or replaced, up
+// through the loop to the caller of exec(), of the wait or of the modal box that runs the loop.
 #include "platform/gui/events.hpp"
 
 #include <chrono>
@@ -18,6 +18,8 @@
 #include <memory>
 
 namespace varo::platform::gui {
+
+class Widget;
 
 enum class ExecMode {
     untilShellClosed, // run until no shell window of this thread is open
@@ -32,11 +34,15 @@ inline void processPendingEvents() {
 // Queues an input event for this thread's loop; it runs at the loop's next step.
 void post(std::function<void()> event);
 
-// Calls a handler; an exception that leaves it goes to the handler-error hook.
-void invokeHandler(const std::function<void()>& handler);
-// The hook receives every exception that leaves a handler; it may throw (the exception itself
-// or another) or return (the error is then dropped). Without a hook the exception goes on.
-void setHandlerErrorHook(std::function<void(std::exception_ptr)> hook);
+// Calls a handler of the widget self; an exception that leaves it goes to the handler-error
+// hook.
+void invokeHandler(Widget& self, const std::function<void()>& handler);
+// The hook receives every exception that leaves a handler, with the widget whose method the
+// handler is: the window for its own events and for those of its controls (a control reports
+// them to its window), the control for the messages it handles itself. It may throw (the
+// exception itself or another) or return (the error is then dropped). Without a hook the
+// exception goes on.
+void setHandlerErrorHook(std::function<void(std::exception_ptr, Widget* self)> hook);
 
 // A window (or control) as another thread sees it: a message sent through it is handled by the
 // window's dispatch on the window's own thread, and send() returns only after that. The window

@@ -152,6 +152,8 @@ class Window : public Widget, public std::enable_shared_from_this<Window> {
     // Ends the window: with closeRequest, as the user's close request (queryClose decides);
     // without, at once (close, then the end).
     void endWindow(bool closeRequest = false);
+    // Ends the window and everything it owns at once, without events (DESTROY).
+    void destroy();
     void toTop();
     bool isIconic() const;
     bool isZoomed() const;
@@ -200,8 +202,6 @@ class Window : public Widget, public std::enable_shared_from_this<Window> {
     bool isChild() const override { return false; }
     void notified(const Notification& notification) override;
     void handleCloseRequest();
-    // Ends the window and everything it owns, without events.
-    void destroy();
 
   private:
     friend class Control;

@@ -298,14 +298,24 @@ TEST_F(ToolkitTest, AnErrorInAHandlerReachesTheCallerOfTheLoop) {
     EXPECT_THROW(processPendingEvents(), std::runtime_error);
 
     std::exception_ptr seen;
-    setHandlerErrorHook([&](std::exception_ptr error) {
+    Widget* failedIn = nullptr;
+    setHandlerErrorHook([&](std::exception_ptr error, Widget* self) {
         seen = error;
+        failedIn = self;
         throw Replaced{};
     });
     clock.advance(1s);
     EXPECT_THROW(processPendingEvents(), Replaced);
-    setHandlerErrorHook(nullptr);
     EXPECT_TRUE(seen);
+    EXPECT_EQ(failedIn, &shell);
+
+    // A click is an event of the button's window: the window's handler failed.
+    Form form(nullptr);
+    form.onButton(108, [] { throw std::runtime_error("im Knopf"); });
+    user::click(*form.ok);
+    EXPECT_THROW(processPendingEvents(), Replaced);
+    setHandlerErrorHook(nullptr);
+    EXPECT_EQ(failedIn, &form);
 }
 
 TEST_F(ToolkitTest, EditsReportTextChangesAndFocus) {

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace varo::serial {
 namespace {
+
+namespace gui = platform::gui;
 
 class RestartLoopTest : public ::testing::Test {
   protected:
@@ -72,6 +78,46 @@ TEST_F(RestartLoopTest, TenRestartsAreReportedAndTheEleventhErrorEndsTheProgram)
         ++entries;
     }
     EXPECT_EQ(entries, 11u);
+}
+
+// A real window whose timer fails, with the converter's error handler installed: the error is
+// logged, then the window is announced, destroyed and reported, and the program restarts.
+TEST_F(RestartLoopTest, AWindowWhoseHandlerFailsIsLoggedThenAnnouncedDestroyedAndReported) {
+    std::vector<std::string> events;
+    class FailingWindow : public gui::ShellWindow {
+      public:
+        explicit FailingWindow(std::vector<std::string>& events) : events_(events) {}
+        std::string className() const override { return "ZEITFENSTER"; }
+        void timer() override { throw std::out_of_range("Slot 1001"); }
+
+      protected:
+        void ended() override { events_.push_back("destroyed"); }
+
+      private:
+        std::vector<std::string>& events_;
+    };
+    test::ManualClock clock{{platform::Date::fromYmd(2010, 1, 17), 12, 0, 0, 0}};
+    test::ClockScope clockScope{clock};
+    errorSysInit();
+    shared::errorSystem().message = [&](std::string_view text) {
+        const bool logged = world.readFile("ERROR.TXT").find("Slot 1001") != std::string::npos;
+        events.push_back(std::string(text) + (logged ? " after the log entry" : ""));
+    };
+    FailingWindow window(events);
+    window.registerTimer(1);
+    restartLoop(converter(), *haupt, [&] {
+        if (++loops == 1) {
+            clock.advance(std::chrono::seconds(1));
+            gui::processPendingEvents();
+        }
+    });
+    gui::setHandlerErrorHook(nullptr);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Killing:ZEITFENSTER after the log entry", "destroyed",
+                                        "Killed :ZEITFENSTER after the log entry"}));
+    EXPECT_FALSE(window.exists());
+    EXPECT_EQ(converter().nRestarts, 1);
+    EXPECT_EQ(loops, 2);
 }
 
 TEST_F(RestartLoopTest, AnAutostartInstanceHandsOverAtTheFirstError) {

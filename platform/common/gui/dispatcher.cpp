@@ -9,21 +9,21 @@
 namespace varo::platform::gui {
 
 namespace {
-std::function<void(std::exception_ptr)> handlerErrorHook;
+std::function<void(std::exception_ptr, Widget*)> handlerErrorHook;
 } // namespace
 
-void invokeHandler(const std::function<void()>& handler) {
+void invokeHandler(Widget& self, const std::function<void()>& handler) {
     try {
         handler();
     } catch (...) {
         if (!handlerErrorHook) {
             throw;
         }
-        handlerErrorHook(std::current_exception());
+        handlerErrorHook(std::current_exception(), &self);
     }
 }
 
-void setHandlerErrorHook(std::function<void(std::exception_ptr)> hook) {
+void setHandlerErrorHook(std::function<void(std::exception_ptr, Widget*)> hook) {
     handlerErrorHook = std::move(hook);
 }
 
@@ -83,7 +83,7 @@ bool Dispatcher::fireDueTimer() {
         due->due = now + due->interval;
     }
     auto keep = window->keepAlive();
-    invokeHandler([window] { window->timer(); });
+    invokeHandler(*window, [window] { window->timer(); });
     return true;
 }
 
@@ -120,7 +120,7 @@ bool Dispatcher::serviceSends() {
             if (widget != nullptr) {
                 auto keep = widget->keepAlive();
                 const Message message = send->message;
-                invokeHandler([&] { result = widget->dispatch(message); });
+                invokeHandler(*widget, [&] { result = widget->dispatch(message); });
             }
         } catch (...) {
             complete();
@@ -243,7 +243,7 @@ std::intptr_t MessageTarget::send(const Message& message) const {
     if (sameThread != nullptr) {
         auto keep = sameThread->keepAlive();
         std::intptr_t result = 0;
-        invokeHandler([&] { result = sameThread->dispatch(message); });
+        invokeHandler(*sameThread, [&] { result = sameThread->dispatch(message); });
         return result;
     }
     if (nativeHandle != 0) {

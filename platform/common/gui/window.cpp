@@ -41,13 +41,16 @@ void Widget::detachPeer() {
 
 void Widget::peerNotify(const Notification& notification) {
     auto keep = keepAlive();
-    invokeHandler([&] { notified(notification); });
+    // A control's events run the handlers of the window that holds it.
+    const auto* control = dynamic_cast<const Control*>(this);
+    Widget& self = control != nullptr ? static_cast<Widget&>(control->ownerWindow()) : *this;
+    invokeHandler(self, [&] { notified(notification); });
 }
 
 std::intptr_t Widget::peerMessage(const Message& message) {
     auto keep = keepAlive();
     std::intptr_t result = 0;
-    invokeHandler([&] { result = dispatch(message); });
+    invokeHandler(*this, [&] { result = dispatch(message); });
     return result;
 }
 

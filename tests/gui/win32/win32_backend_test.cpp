@@ -434,7 +434,9 @@ TEST_F(Win32BackendTest, AnErrorInAHandlerCrossesNoWindowProcedureAndReachesTheL
     auto shell = std::make_shared<Shell>();
     shell->failOnCommand = true;
     std::vector<std::string> hooked;
-    setHandlerErrorHook([&](std::exception_ptr error) {
+    std::vector<Widget*> failedIn;
+    setHandlerErrorHook([&](std::exception_ptr error, Widget* self) {
+        failedIn.push_back(self);
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -445,6 +447,16 @@ TEST_F(Win32BackendTest, AnErrorInAHandlerCrossesNoWindowProcedureAndReachesTheL
     PostMessageA(hwndOf(*shell), WM_COMMAND, MAKEWPARAM(200, 0), 0);
     EXPECT_THROW(exec(), std::runtime_error);
     EXPECT_EQ(hooked, std::vector<std::string>{"Fehler im Menue"});
+    EXPECT_EQ(failedIn, std::vector<Widget*>{shell.get()});
+
+    // A native click: the handler of the button's window failed.
+    {
+        Form form;
+        form.onButton(108, [] { throw std::runtime_error("Fehler im Knopf"); });
+        SendDlgItemMessageA(hwndOf(form), 108, BM_CLICK, 0, 0);
+        EXPECT_THROW(processPendingEvents(), std::runtime_error);
+        EXPECT_EQ(failedIn.back(), &form);
+    }
     EXPECT_TRUE(shell->exists()); // the loop can be run again: the restart point
     shell->failOnCommand = false;
     PostMessageA(hwndOf(*shell), WM_CLOSE, 0, 0);
