@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# End to end on Linux: wvarostart connects drive G: to the share \\VAROSRV\VARO, checks the data
+# directory G:\DATEN\, and starts the stand-in of the main program once, which deletes STARTOK$
+# after a moment; the starter ends within about that moment and leaves the drive connected.
+# Each failing check shows its message to the headless operator, disconnects the drive that
+# this start connected and starts nothing.
+# usage: starter_e2e.sh <source dir> <build dir>
+set -euo pipefail
+SOURCE=$1
+BUILD=$2
+. "$SOURCE/tools/scenario/starter_world.sh"
+ROOT=$(mktemp -d "${TMPDIR:-/tmp}/varo-starter.XXXXXX")
+trap 'rm -rf "$ROOT"' EXIT
+export VARO_WINROOT="$ROOT"
+mkdir -p "$ROOT/dosdevices" "$ROOT/drive_c/windows" "$ROOT/unc/varosrv/varo"
+ln -s ../drive_c "$ROOT/dosdevices/c:"
+ln -s / "$ROOT/dosdevices/z:"
+SUITE="$ROOT/drive_c/varo"
+DATA="$ROOT/unc/varosrv/varo/daten"
+DRIVE="$ROOT/dosdevices/g:"
+OUT="$ROOT/starter.out"
+
+fail() {
+    echo "FAILED: $*" >&2
+    echo "--- starter output" >&2; cat "$OUT" >&2 || true
+    echo "--- LOG.TXT" >&2; cat "$SUITE/LOG.TXT" >&2 || true
+    exit 1
+}
+fresh_suite() {
+    rm -rf "$SUITE" "$DATA"
+    rm -f "$DRIVE"
+    starter_suite "$SUITE" "$DATA" 'G:\DATEN\' '\\VAROSRV\VARO'
+    printf '[VARO]\r\nDirectory=C:\\VARO\r\n' >"$ROOT/drive_c/windows/win.ini"
+}
+# run_starter DIR: runs wvarostart in DIR; its exit code in STATUS, its time in MILLISECONDS.
+run_starter() {
+    local started
+    started=$(date +%s%N)
+    STATUS=0
+    (cd "$1" && exec timeout 30 "$BUILD/starter/wvarostart") >"$OUT" 2>&1 </dev/null || STATUS=$?
+    MILLISECONDS_TAKEN=$((($(date +%s%N) - started) / 1000000))
+}
+# refused MESSAGE: the start showed exactly this box, ended with 0 and started nothing.
+refused() {
+    [ "$STATUS" -eq 0 ] || fail "exit code $STATUS"
+    grep -q -F -x -- "[Hinweis] $1 -> OK" "$OUT" || fail "no message '$1'"
+    [ "$(grep -c '^\[' "$OUT")" -eq 1 ] || fail "more than one message"
+    [ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started"
+}
+
+# A good start: the main program is started once; the starter ends about a second later.
+fresh_suite
+run_starter "$SUITE"
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS after a good start"
+[ ! -s "$OUT" ] || fail "a good start said something"
+[ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started once"
+[ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
+[ "$MILLISECONDS_TAKEN" -lt 4000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
+[ "$(readlink "$DRIVE")" = "../unc/varosrv/varo" ] || fail "drive G: is not connected to the share"
+grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
+    fail "no WINPARAMETER line in LOG.TXT"
+[ -e "$SUITE/tmp/TEST" ] && [ -e "$SUITE/log/TEST" ] || fail "the directories were not tested"
+grep -a -q -F 'TMPDirectory=C:\VARO\TMP\' "$SUITE/VARO.INI" || fail "TMPDirectory not written back"
+
+# A drive that is connected to the share already is taken as it is.
+rm -f "$SUITE/WVARO.RUNS"
+run_starter "$SUITE"
+[ "$STATUS" -eq 0 ] && [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "second start"
+
+# Each failing check shows its message, disconnects the drive and starts nothing.
+check_refused() { # ARRANGE MESSAGE [DRIVE AFTERWARDS: gone|kept]
+    fresh_suite
+    eval "$1"
+    run_starter "$SUITE"
+    refused "$2"
+    case ${3:-gone} in
+    gone) [ ! -L "$DRIVE" ] || fail "drive G: stayed connected after '$2'" ;;
+    kept) [ -L "$DRIVE" ] || fail "drive G: was disconnected after '$2'" ;;
+    esac
+}
+check_refused 'rm "$SUITE/VARO.INI"; printf "[VARO]\r\nDirectory=\r\n" >"$ROOT/drive_c/windows/win.ini"' \
+    'VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !'
+grep -a -q -F 'Directory=C:\varo' "$ROOT/drive_c/windows/win.ini" ||
+    fail "the empty suite directory entry was not written"
+check_refused 'rm -rf "$ROOT/unc/varosrv/varo"' \
+    'Server oder Freigabename ungültig oder nicht vorhanden'
+check_refused 'mkdir -p "$ROOT/unc/varosrv/andere"; ln -s ../unc/varosrv/andere "$DRIVE"' \
+    'Der vorgegebene Laufwerksbuchstabe ist bereits mit \\varosrv\andereverbunden !' kept
+check_refused 'rm "$DATA/KONST.DBF"' 'DBF-Directory ist fehlerhaft oder Konst.DBF fehlt !'
+check_refused 'sed -i "s/^DBFDirectory=.*/DBFDirectory=\r/" "$SUITE/VARO.INI"' \
+    'Varo - Datenbanken fehlen oder fehlerhafter Eintrag in VARO.INI oder WIN.INI !'
+check_refused 'touch "$DATA/REORG.CTL"' \
+    'Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter'
+check_refused 'rm "$DATA/EINM95.DBF"' \
+    'Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / 2.85-H !'
+
+# A log directory that takes no file is only reported: the start goes on.
+fresh_suite
+sed -i 's/^LogDirectory=.*/LogDirectory=C:\\NIRGENDS\\\r/' "$SUITE/VARO.INI"
+run_starter "$SUITE"
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS with a bad log directory"
+grep -q -F '[Hinweis] VARO.INI - Fehlerhafter Eintrag in ´LogDirectory´ ! -> OK' "$OUT" ||
+    fail "no message about the log directory"
+[ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started"
+echo "starter end to end: passed"

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# End to end under Wine: wvarostart.exe checks the data directory C:\VARO\DATEN\ and starts the
+# stand-in WVARO.EXE once, which deletes STARTOK$ after a moment; the starter ends within about
+# that moment. Each failing check shows its message box, which varo-box-answerer reads and
+# presses OK, and the starter starts nothing. Wine has no network: a configured share gets
+# "Netzwerk ist nicht gestartet" (1222). Uses the prefix of the converter's end to end (the two
+# never run at the same time).
+# usage: starter_wine_e2e.sh <source dir> <build dir>
+set -euo pipefail
+SOURCE=$1
+BUILD=$2
+. "$SOURCE/tools/scenario/starter_world.sh"
+PREFIX="$BUILD/e2e/wineprefix"
+mkdir -p "$BUILD/e2e"
+"$SOURCE/tools/wine-prefix" "$PREFIX"
+export WINEPREFIX="$PREFIX" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/varo-starter-wine.XXXXXX")
+SUITE="$PREFIX/drive_c/varo"
+DATA="$SUITE/daten"
+WININI="$PREFIX/drive_c/windows/win.ini"
+OUT="$WORK/starter.out"
+ANSWERS="$WORK/answers.out"
+ANSWERER_PID=''
+
+cleanup() {
+    touch "$WORK/stop"
+    [ -z "$ANSWERER_PID" ] || wait "$ANSWERER_PID" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED: $*" >&2
+    echo "--- starter output" >&2; cat "$OUT" >&2 || true
+    echo "--- message boxes" >&2; cat "$ANSWERS" >&2 || true
+    exit 1
+}
+windows_path() { local path=$1; echo "Z:${path//\//\\}"; }
+suite_directory_entry() { # VALUE: the [VARO] Directory entry of Wine's WIN.INI
+    local others
+    others=$(awk 'BEGIN { skip = 0 } /^\[/ { skip = tolower($0) ~ /^\[varo\]/ } !skip' "$WININI" 2>/dev/null || true)
+    printf '%s\n[VARO]\r\nDirectory=%s\r\n' "$others" "$1" >"$WININI"
+}
+fresh_suite() {
+    rm -rf "$SUITE"
+    starter_suite "$SUITE" "$DATA" 'C:\VARO\DATEN\' ''
+}
+# run_starter: runs wvarostart.exe in the suite directory; STATUS, MILLISECONDS_TAKEN and the
+# message boxes it showed in BOXES.
+run_starter() {
+    local started before
+    before=$(wc -l <"$ANSWERS")
+    started=$(date +%s%N)
+    STATUS=0
+    (cd "$SUITE" && exec timeout 60 wine "$BUILD/starter/wvarostart.exe") >"$OUT" 2>&1 </dev/null ||
+        STATUS=$?
+    MILLISECONDS_TAKEN=$((($(date +%s%N) - started) / 1000000))
+    sleep 0.3 # the answerer's last line
+    BOXES=$(tail -n +$((before + 1)) "$ANSWERS" | tr -d '\r')
+}
+refused() {
+    [ "$STATUS" -eq 0 ] || fail "exit code $STATUS"
+    [ "$BOXES" = "[Hinweis] $1 -> OK" ] || fail "message boxes were '$BOXES', expected '$1'"
+    [ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started"
+}
+
+wineserver -k 2>/dev/null || true
+suite_directory_entry 'C:\VARO'
+: >"$ANSWERS"
+wine "$BUILD/tools/varo-box-answerer.exe" 600 "$(windows_path "$WORK/stop")" >"$ANSWERS" 2>&1 &
+ANSWERER_PID=$!
+
+# A good start: WVARO.EXE is started once and the starter ends about a second later.
+fresh_suite
+run_starter
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS after a good start"
+[ -z "$BOXES" ] || fail "a good start showed '$BOXES'"
+for _ in $(seq 40); do [ "$(starter_runs "$SUITE")" -ge 1 ] && break; sleep 0.1; done
+[ "$(starter_runs "$SUITE")" -eq 1 ] || fail "WVARO.EXE was not started once"
+[ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
+[ "$MILLISECONDS_TAKEN" -lt 8000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
+grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
+    fail "no WINPARAMETER line in LOG.TXT"
+
+check_refused() { # ARRANGE MESSAGE
+    fresh_suite
+    eval "$1"
+    run_starter
+    refused "$2"
+}
+check_refused 'printf "[Directories]\r\nDBFDirectory=G:\\\\DATEN\\\\\r\nDBFFreigabename=\\\\\\\\VAROSRV\\\\VARO\r\n" >"$SUITE/VARO.INI"' \
+    'Netzwerk ist nicht gestartet'
+check_refused 'rm "$DATA/KONST.DBF"' 'DBF-Directory ist fehlerhaft oder Konst.DBF fehlt !'
+check_refused 'touch "$DATA/REORG.CTL"' \
+    'Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter'
+check_refused 'rm "$DATA/EINM95.DBF"' \
+    'Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / 2.85-H !'
+check_refused 'rm "$SUITE/VARO.INI"; suite_directory_entry ""' \
+    'VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !'
+grep -a -q -i -F 'Directory=C:\varo' "$WININI" || fail "the empty suite directory entry was not written"
+suite_directory_entry 'C:\VARO'
+echo "starter end to end under Wine: passed"

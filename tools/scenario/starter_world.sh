@@ -1,0 +1,38 @@
+# Shell functions that lay out a suite for wvarostart: VARO.INI in the suite directory (the
+# starter's current directory), the data directory with the tables the start-up checks, and the
+# stand-in of the main program WVARO. Sourced by tools/demo and the starter's end-to-end tests.
+#
+# Needs: BUILD (the build directory of the platform the starter runs on).
+
+# A dBASE III table header without fields or records: enough for an existence check.
+starter_empty_table() {
+    printf '\x03\x7e\x0c\x11\x00\x00\x00\x00\x21\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0d\x1a' \
+        >"$1"
+}
+
+# starter_suite SUITE DATA DBFDIRECTORY SHARE: VARO.INI in SUITE naming the data directory as
+# DBFDIRECTORY (a Windows path) reached through SHARE (may be empty), with TMP\ and LOG\ of the
+# suite; the data directory DATA (host path) with KONST.DBF, EINM95.DBF and TEADR.DBF; the
+# stand-in WVARO (WVARO.EXE when the stand-in is a Windows program).
+starter_suite() {
+    local suite=$1 data=$2 dbfdir=$3 share=$4 standin
+    mkdir -p "$suite/tmp" "$suite/log" "$data"
+    printf '[Directories]\r\nDBFDirectory=%s\r\nDBFFreigabename=%s\r\nTMPDirectory=C:\\VARO\\TMP\\\r\nLogDirectory=C:\\VARO\\LOG\\\r\n' \
+        "$dbfdir" "$share" >"$suite/VARO.INI"
+    starter_empty_table "$data/KONST.DBF"
+    starter_empty_table "$data/EINM95.DBF"
+    starter_empty_table "$data/TEADR.DBF"
+    for standin in "$BUILD/tools/varo-wvaro-standin" "$BUILD/tools/varo-wvaro-standin.exe"; do
+        [ -e "$standin" ] || continue
+        case $standin in
+        *.exe) cp "$standin" "$suite/WVARO.EXE" ;;
+        *) cp "$standin" "$suite/WVARO" ;;
+        esac
+    done
+    rm -f "$suite/WVARO.RUNS" "$suite/STARTOK\$"
+}
+
+# starter_runs SUITE: how often the stand-in was started.
+starter_runs() {
+    if [ -f "$1/WVARO.RUNS" ]; then wc -l <"$1/WVARO.RUNS"; else echo 0; fi
+}
