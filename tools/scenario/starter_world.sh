@@ -4,10 +4,16 @@
 #
 # Needs: BUILD (the build directory of the platform the starter runs on).
 
-# A dBASE III table header without fields or records: enough for an existence check.
-starter_empty_table() {
-    printf '\x03\x7e\x0c\x11\x00\x00\x00\x00\x21\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0d\x1a' \
-        >"$1"
+# starter_table TABLE FIELD...: an empty table (a host path) with these fields (NAME:TYPE:LENGTH),
+# made by the tests' table maker, which reads it back with the table engine.
+starter_table() {
+    local table=$1
+    shift
+    if [ -x "$BUILD/tests/make_table" ]; then
+        "$BUILD/tests/make_table" "Z:${table//\//\\}" "$@"
+    else
+        wine "$BUILD/tests/make_table.exe" "Z:${table//\//\\}" "$@"
+    fi
 }
 
 # starter_suite SUITE DATA DBFDIRECTORY SHARE: VARO.INI in SUITE naming the data directory as
@@ -19,9 +25,9 @@ starter_suite() {
     mkdir -p "$suite/tmp" "$suite/log" "$data"
     printf '[Directories]\r\nDBFDirectory=%s\r\nDBFFreigabename=%s\r\nTMPDirectory=C:\\VARO\\TMP\\\r\nLogDirectory=C:\\VARO\\LOG\\\r\n' \
         "$dbfdir" "$share" >"$suite/VARO.INI"
-    starter_empty_table "$data/KONST.DBF"
-    starter_empty_table "$data/EINM95.DBF"
-    starter_empty_table "$data/TEADR.DBF"
+    starter_table "$data/KONST.DBF" NAME:C:30 WERT:C:60
+    starter_table "$data/EINM95.DBF" NAME:C:30 EINSATZ:D:8
+    starter_table "$data/TEADR.DBF" NAME:C:30 EMAIL1:C:60
     for standin in "$BUILD/tools/varo-wvaro-standin" "$BUILD/tools/varo-wvaro-standin.exe"; do
         [ -e "$standin" ] || continue
         case $standin in
