@@ -93,6 +93,8 @@ check_refused 'touch "$DATA/REORG.CTL"' \
     'Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter'
 check_refused 'rm "$DATA/EINM95.DBF"' \
     'Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / 2.85-H !'
+check_refused 'starter_table "$DATA/TEADR.DBF" NAME:C:30' \
+    'Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchführen !'
 
 # A log directory that takes no file is only reported: the start goes on.
 fresh_suite
