@@ -86,15 +86,7 @@ check_refused 'rm -rf "$ROOT/unc/varosrv/varo"' \
     'Server oder Freigabename ungültig oder nicht vorhanden'
 check_refused 'mkdir -p "$ROOT/unc/varosrv/andere"; ln -s ../unc/varosrv/andere "$DRIVE"' \
     'Der vorgegebene Laufwerksbuchstabe ist bereits mit \\varosrv\andereverbunden !' kept
-check_refused 'rm "$DATA/KONST.DBF"' 'DBF-Directory ist fehlerhaft oder Konst.DBF fehlt !'
-check_refused 'sed -i "s/^DBFDirectory=.*/DBFDirectory=\r/" "$SUITE/VARO.INI"' \
-    'Varo - Datenbanken fehlen oder fehlerhafter Eintrag in VARO.INI oder WIN.INI !'
-check_refused 'touch "$DATA/REORG.CTL"' \
-    'Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter'
-check_refused 'rm "$DATA/EINM95.DBF"' \
-    'Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / 2.85-H !'
-check_refused 'starter_table "$DATA/TEADR.DBF" NAME:C:30' \
-    'Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchführen !'
+starter_data_refusals
 
 # A log directory that takes no file is only reported: the start goes on.
 fresh_suite

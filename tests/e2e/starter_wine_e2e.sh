@@ -90,13 +90,7 @@ check_refused() { # ARRANGE MESSAGE
 }
 check_refused 'printf "[Directories]\r\nDBFDirectory=G:\\\\DATEN\\\\\r\nDBFFreigabename=\\\\\\\\VAROSRV\\\\VARO\r\n" >"$SUITE/VARO.INI"' \
     'Netzwerk ist nicht gestartet'
-check_refused 'rm "$DATA/KONST.DBF"' 'DBF-Directory ist fehlerhaft oder Konst.DBF fehlt !'
-check_refused 'touch "$DATA/REORG.CTL"' \
-    'Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter'
-check_refused 'rm "$DATA/EINM95.DBF"' \
-    'Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / 2.85-H !'
-check_refused 'starter_table "$DATA/TEADR.DBF" NAME:C:30' \
-    'Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchführen !'
+starter_data_refusals
 check_refused 'rm "$SUITE/VARO.INI"; suite_directory_entry ""' \
     'VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !'
 grep -a -q -i -F 'Directory=C:\varo' "$WININI" || fail "the empty suite directory entry was not written"

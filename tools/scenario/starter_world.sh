@@ -42,3 +42,18 @@ starter_suite() {
 starter_runs() {
     if [ -f "$1/WVARO.RUNS" ]; then wc -l <"$1/WVARO.RUNS"; else echo 0; fi
 }
+
+# starter_data_refusals: the refused starts of a bad data directory, each through the caller's
+# check_refused ARRANGE MESSAGE, which lays out a fresh suite, runs ARRANGE in it, starts the
+# starter and expects MESSAGE alone. DATA and SUITE name the data and the suite directory.
+starter_data_refusals() {
+    check_refused 'rm "$DATA/KONST.DBF"' 'DBF-Directory ist fehlerhaft oder Konst.DBF fehlt !'
+    check_refused 'sed -i "s/^DBFDirectory=.*/DBFDirectory=\r/" "$SUITE/VARO.INI"' \
+        'Varo - Datenbanken fehlen oder fehlerhafter Eintrag in VARO.INI oder WIN.INI !'
+    check_refused 'touch "$DATA/REORG.CTL"' \
+        'Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter'
+    check_refused 'rm "$DATA/EINM95.DBF"' \
+        'Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / 2.85-H !'
+    check_refused 'starter_table "$DATA/TEADR.DBF" NAME:C:30' \
+        'Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchführen !'
+}
