@@ -22,8 +22,7 @@ void appStart() {
     }
     StarterValues& values = starter();
     auto haupt = std::make_shared<Haupt>();
-    values.oHaupt = haupt.get();
-    haupt->show(gui::ShowState::minimized);
+    values.oHaupt = haupt.get(); // it has shown itself minimised
     updateCheck();
     haupt->show(gui::ShowState::minimized);
     OpeningDialog(haupt.get()).show();
