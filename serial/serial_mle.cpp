@@ -25,6 +25,14 @@ Serial& SerialMle::device(std::unique_ptr<Serial> value) {
     return *device_;
 }
 
+// A window destroyed in operation (by the error handler after a runtime error) must not keep the
+// port: a converter window opened afterwards could not open it. The control has no peer any
+// more, so a notification that the watch thread is delivering while it stops reaches nobody.
+// The device stays, closed, for whatever still asks it.
+void SerialMle::ended() {
+    device_->close();
+}
+
 std::intptr_t SerialMle::dispatch(const gui::Message& message) {
     const std::intptr_t result = gui::MultiLineEdit::dispatch(message);
     if (message.number == wmCommWatchFailed) {

@@ -31,6 +31,10 @@ class SerialMle : public gui::MultiLineEdit {
     // Takes a new SERIAL (nothing when empty); the one held afterwards.
     Serial& device(std::unique_ptr<Serial> value);
 
+  protected:
+    // The window ended, however it ended: its port closes, its watch thread stops.
+    void ended() override;
+
   private:
     bool ownerInOperation() const;
     void drainPort();

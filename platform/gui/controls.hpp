@@ -43,10 +43,16 @@ class Control : public Widget {
     bool isChild() const override { return true; }
     int referenceHeight() const override;
     void notified(const Notification& notification) override;
+    // The control has ended with its window (its peer is gone, nothing reaches it any more): a
+    // control that holds something of its own that runs or stays open releases it here.
+    virtual void ended() {}
 
   private:
     friend class Window;
-    void ownerEnded() { detachPeer(); }
+    void ownerEnded() {
+        detachPeer();
+        ended();
+    }
 
     Window& owner_;
     int id_;

@@ -101,6 +101,18 @@ TEST(SerialMleLifetime, DestroyingTheWindowWhileWatchingStopsTheThreadAndClosesT
     EXPECT_EQ(line->opens(), line->closes());
 }
 
+// A window destroyed in operation (the error handler's DESTROY) lives on as an object, but its
+// port closes and its watch thread stops with it, also while a notification is in flight.
+TEST_F(SerialMleTest, ADestroyedWindowKeepsNoPortOpenAndNoWatchRunning) {
+    line->receive("7\r");
+    ASSERT_TRUE(gui::waitForSend(10s));
+    window.destroy();
+    EXPECT_FALSE(mle.device().isOpen());
+    EXPECT_FALSE(line->waiting());
+    EXPECT_EQ(line->opens(), line->closes());
+    EXPECT_TRUE(ring.empty());
+}
+
 TEST(SerialMleProgramTest, TheProgramsReceiverUsesNachrichtAndTheLog) {
     test::ScratchWorld world;
     test::HeadlessGui gui{test::receivingModule()};
