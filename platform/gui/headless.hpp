@@ -177,7 +177,7 @@ const ImageResource* image(const Control& control); // of a static icon or bitma
 // Simulated user input, queued for the event loop of the calling thread.
 namespace user {
 void click(Control& button);                  // a check box toggles, a radio button is checked
-void type(Edit& edit, std::string_view text); // replaces the edit's text
+void type(Edit& edit, std::string_view text); // types over all of the text; caret at its end
 void selectItem(ComboBox& list, int index);
 void focus(Control& control);
 // Chooses an enabled item of the window's menu (a std::logic_error when it has none).

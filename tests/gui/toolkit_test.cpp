@@ -322,8 +322,14 @@ TEST_F(ToolkitTest, EditsReportTextChangesAndFocus) {
     Form form(nullptr);
     user::type(*form.first, "12");
     processPendingEvents();
-    form.second->setCurrentText("x"); // the program's change is reported at once
-    EXPECT_EQ(form.changes, (std::vector<int>{101, 102}));
+    EXPECT_EQ(form.first->selection(), (std::pair{2, 2})); // the caret after the typing
+    form.second->setCurrentText("xyz");
+    form.second->setSelection(1, 2);
+    form.second->setCurrentText("xyz"); // the program's change is reported at once
+    EXPECT_EQ(form.changes, (std::vector<int>{101, 102, 102}));
+    // As the Windows edit control does: a text set puts the caret at the start, also when the
+    // text stays the same.
+    EXPECT_EQ(form.second->selection(), (std::pair{0, 0}));
 
     user::focus(*form.first);
     user::focus(*form.second);

@@ -4,6 +4,7 @@
 #include "shared/program_windows.hpp"
 #include "shared/window_geometry.hpp"
 #include "tests/shared/command_shell.hpp"
+#include "tests/shared/typing_systems.hpp"
 #include "tests/shared/window_test_module.hpp"
 #include "tests/support/headless_gui.hpp"
 #include "tests/support/scratch_subkey.hpp"
@@ -54,21 +55,40 @@ class DataWinTest : public ::testing::Test {
     Form form{shell};
 };
 
-TEST_F(DataWinTest, TypingIsFormattedWithThePictureAndTheSelectionStays) {
-    form.number->setCurrentText("12");
-    form.number->setSelection(2, 2);
-    form.changes = 0;
-    user::type(*form.number, "12a3");
-    gui::processPendingEvents();
+// Typing on each window system: the reformatting sets the text, which puts the edit control's
+// caret at its start, so the caret must be put back where the typing left it.
+class DataWinTypingTest : public ::testing::TestWithParam<test::TypingSystemCase> {
+  protected:
+    DataWinTypingTest() {
+        programWindows() = {};
+        programWindows().settingsSubkey = subkey.name();
+        programWindows().oHaupt = &shell;
+    }
+    ~DataWinTypingTest() override { programWindows() = {}; }
+
+    test::ScratchWorld world;
+    test::ScratchSubkey subkey;
+    std::unique_ptr<test::TypingSystem> system = GetParam().install(windowTestModule());
+    Shell shell;
+    Form form{shell};
+};
+
+TEST_P(DataWinTypingTest, TypingIsFormattedWithThePictureAndTheCaretStaysWhereTheTypingLeftIt) {
+    system->typeOver(*form.number, "12a3");
     EXPECT_EQ(form.number->currentText(), "123");
-    EXPECT_EQ(form.number->selection(), (std::pair{2, 2}));
+    // The typing left the caret after four characters; three remain.
+    EXPECT_EQ(form.number->selection(), (std::pair{3, 3}));
     EXPECT_EQ(form.changes, 2); // the typing and the reformatting's own change
 
     form.changes = 0;
-    user::type(*form.number, "456");
-    gui::processPendingEvents();
+    system->typeOver(*form.number, "45");
     EXPECT_EQ(form.changes, 1); // text that fits the picture is left alone
+    EXPECT_EQ(form.number->selection(), (std::pair{2, 2}));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSystems, DataWinTypingTest,
+                         ::testing::ValuesIn(test::typingSystems()),
+                         [](const auto& system) { return system.param.name; });
 
 TEST_F(DataWinTest, AnEditThatGetsTheFocusGetsTheCaretAtItsStartUnlessItHoldsZeroOrLess) {
     const struct {
@@ -132,6 +152,15 @@ TEST_F(DataWinTest, ARightClickBecomesTheOwnersContextCommandAtTheScreenPoint) {
     ASSERT_EQ(shell.commands.size(), 1u);
     EXPECT_EQ(shell.commands[0].first, 0); // no event
     EXPECT_EQ(shell.commands[0].second, (gui::Point{100 + 20 + 5, 768 - (50 + 30 + 7)}));
+
+    // A window owned by another data window adds its owner's origin; the command reaches the
+    // shell through that owner.
+    Form inner(static_cast<gui::Window&>(form));
+    inner.setOrigin({3, 4});
+    user::mouseDown(inner, gui::MouseEvent{{5, 7}, true, false});
+    gui::processPendingEvents();
+    ASSERT_EQ(shell.commands.size(), 2u);
+    EXPECT_EQ(shell.commands[1].second, (gui::Point{100 + 3 + 5 + 20, 768 - (50 + 4 + 7 + 30)}));
 }
 
 TEST_F(DataWinTest, ClosingStoresTheOriginAndEndsTheActiveState) {

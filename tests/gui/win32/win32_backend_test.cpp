@@ -204,6 +204,11 @@ TEST_F(Win32BackendTest, NativeControlInputReachesTheHandlers) {
     form.changes.clear();
     form.first->setCaption("Text");
     EXPECT_EQ(form.changes, std::vector<int>{101});
+    // A text set puts the caret before the first character, also when the text stays the same
+    // (the headless edit does the same).
+    form.first->setSelection(1, 3);
+    form.first->setCaption("Text");
+    EXPECT_EQ(form.first->selection(), (std::pair{0, 0}));
 
     form.focus.clear();
     form.first->setFocus();

@@ -63,12 +63,29 @@ void HeadlessPeer::notify(const Notification& notification) {
     }
 }
 
+bool HeadlessPeer::isEdit() const {
+    return kind_ == Kind::control && (controlKind_ == ControlKind::singleLineEdit ||
+                                      controlKind_ == ControlKind::multiLineEdit);
+}
+
 void HeadlessPeer::setText(std::string_view text) {
     text_ = text;
-    if (kind_ == Kind::control && (controlKind_ == ControlKind::singleLineEdit ||
-                                   controlKind_ == ControlKind::multiLineEdit)) {
+    if (isEdit()) {
+        // As the Windows edit control does on WM_SETTEXT, also when the text stays the same:
+        // the caret goes before the first character and nothing is selected.
+        selection_ = {0, 0};
         notify(Notification::Kind::textChanged);
     }
+}
+
+void HeadlessPeer::typedByUser(std::string_view text) {
+    if (!isEdit()) {
+        return;
+    }
+    text_ = text;
+    const int end = static_cast<int>(text_.size());
+    selection_ = {end, end};
+    notify(Notification::Kind::textChanged);
 }
 
 void HeadlessPeer::changeBounds(const Rect& bounds) {

@@ -78,6 +78,8 @@ class HeadlessPeer final : public Peer {
     void resizeTo(Dimension size);
     // A click of the user: check boxes toggle, radio buttons are checked in their group.
     void clickedByUser();
+    // The user selects all of an edit's text and types this over it: the caret ends after it.
+    void typedByUser(std::string_view text);
     void notify(const Notification& notification);
     void notify(Notification::Kind kind) { notify(Notification(kind)); }
 
@@ -89,6 +91,7 @@ class HeadlessPeer final : public Peer {
         int bottom = 0;
     };
     Insets frame() const;
+    bool isEdit() const;
     int referenceHeight() const;
     Point canvasScreenOrigin() const;
     void changeBounds(const Rect& bounds);

@@ -36,7 +36,7 @@ void click(Control& button) {
 void type(Edit& edit, std::string_view text) {
     queue(edit, [text = std::string(text)](HeadlessPeer& peer) {
         if (peer.takesInput()) {
-            peer.setText(text);
+            peer.typedByUser(text);
         }
     });
 }
