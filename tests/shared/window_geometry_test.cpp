@@ -168,9 +168,11 @@ TEST_F(GeometryTest, SaveWinSizeStoresOnlyWhatChangedAndNothingBelow20) {
     EXPECT_FALSE(saveWinSize(19, 100, {50, 60}, "DATAWIN"));
     EXPECT_EQ(stored("DATAWIN-H"), 0u);
 
+    storeGeometry("DATAWIN", 7, 7, 7, 7);
     EXPECT_TRUE(saveWinSize(20, 20, {0, 60}, "DATAWIN"));
     EXPECT_EQ(stored("DATAWIN-W"), 20u);
     EXPECT_EQ(stored("DATAWIN-H"), 20u);
+    EXPECT_EQ(stored("DATAWIN-X"), 7u); // 0 is what the first call remembers as stored
     EXPECT_EQ(stored("DATAWIN-Y"), 60u);
 
     storeGeometry("DATAWIN", 1, 1, 1, 1); // shows what is written again
