@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 namespace varo::serial {
 namespace {
@@ -214,6 +215,8 @@ TEST_F(SerialWatchTest, AStopThatComesJustBeforeTheWaitStillEndsTheThread) {
     EXPECT_TRUE(stopped.get());
 }
 
+// A send would hold the watch thread until this thread handles it: a watch thread that waits
+// again while nobody here handles anything has sent nothing, to this window or any other.
 TEST_F(SerialWatchTest, WithoutANotifyWindowNothingIsSent) {
     Serial silent(std::nullopt, test::fakeOpener(line));
     window.serial.close();
@@ -221,8 +224,19 @@ TEST_F(SerialWatchTest, WithoutANotifyWindowNothingIsSent) {
     ASSERT_TRUE(silent.enableEvents(comm::evRxChar));
     ASSERT_TRUE(line->waitForWaiter());
     line->receive("x");
+    const auto waits = [&] {
+        const auto calls = line->calls();
+        return std::count(calls.begin(), calls.end(), "waitCommEvent");
+    };
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (waits() < 2 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(waits(), 2) << "the watch thread did not come back to its wait";
+    EXPECT_FALSE(gui::serviceSends());
     EXPECT_TRUE(silent.disableEvents());
     EXPECT_EQ(window.notifications, 0);
+    EXPECT_EQ(silent.receiverPending(), 1); // nobody read the byte
 }
 
 } // namespace
