@@ -5,11 +5,24 @@
 
 namespace varo::platform {
 
-void tone(unsigned frequencyHz, unsigned milliseconds) { Beep(frequencyHz, milliseconds); }
+namespace {
 
-void debugOutput(std::string_view line) {
-    const std::string text(line);
-    OutputDebugStringA(text.c_str());
+class Win32Signals : public Signals {
+  public:
+    void tone(unsigned frequencyHz, unsigned milliseconds) override {
+        Beep(frequencyHz, milliseconds);
+    }
+    void debugOutput(std::string_view line) override {
+        const std::string text(line);
+        OutputDebugStringA(text.c_str());
+    }
+};
+
+} // namespace
+
+Signals& systemSignals() {
+    static Win32Signals system;
+    return system;
 }
 
 } // namespace varo::platform

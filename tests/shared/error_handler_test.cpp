@@ -1,5 +1,7 @@
 #include "shared/error_handler.hpp"
 
+#include "platform/diagnostics.hpp"
+
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,21 @@ namespace {
 
 using platform::Date;
 using platform::LocalTime;
+
+// Records the tones and debugger lines instead of sounding and printing them.
+class RecordedSignals : public platform::Signals {
+  public:
+    RecordedSignals() { platform::setSignals(this); }
+    ~RecordedSignals() override { platform::setSignals(nullptr); }
+    RecordedSignals(const RecordedSignals&) = delete;
+    RecordedSignals& operator=(const RecordedSignals&) = delete;
+    void tone(unsigned frequencyHz, unsigned milliseconds) override {
+        tones.emplace_back(frequencyHz, milliseconds);
+    }
+    void debugOutput(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::pair<unsigned, unsigned>> tones;
+    std::vector<std::string> lines;
+};
 
 class ErrorHandlerTest : public ::testing::Test {
   protected:
@@ -29,6 +46,7 @@ class ErrorHandlerTest : public ::testing::Test {
     test::ClockScope clockScope{clock};
     bool debug = false;
     std::vector<std::string> messages;
+    RecordedSignals signals;
 };
 
 ErrorInfo openFailure(int osCode) {
@@ -39,10 +57,12 @@ ErrorInfo openFailure(int osCode) {
 }
 
 TEST_F(ErrorHandlerTest, SharingViolationThatCanDefaultOnlyMarksANetworkError) {
+    errorSystem().beep = true;
     EXPECT_FALSE(defError(openFailure(32)));
     EXPECT_TRUE(errorSystem().networkError);
     EXPECT_FALSE(std::filesystem::exists(world.hostPath() / "ERROR.TXT"));
     EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(signals.tones.empty());
 
     ErrorInfo appendLock = makeError(gencode::appendLock, "");
     appendLock.canDefault = true;
@@ -64,6 +84,46 @@ TEST_F(ErrorHandlerTest, OtherOpenFailureIsLoggedAndBreaksIntoTheRecoveryBlock) 
                                 "Error Code:  OPEN ERROR\r\nDatei gesperrt\r\n"));
     EXPECT_NE(log.find("Varo-FMS-Version : 1.0-17.01.10-Build001\r\n"), std::string::npos);
     EXPECT_TRUE(log.ends_with("\r\n\r\n" + std::string(55, '-') + "\r\n"));
+}
+
+// The two network cases pass back only when the operation can take a default; otherwise they
+// are handled as every other error: tones, log entry, the owner destroyed, the break.
+TEST_F(ErrorHandlerTest, NetworkCasesThatCannotDefaultGetTheFullHandling) {
+    struct Window : ErrorOwner {
+        int destroyed = 0;
+        std::string describe() const override { return "COMMWINDOW"; }
+        void destroy() override { ++destroyed; }
+    };
+    ErrorInfo sharing = openFailure(32);
+    sharing.canDefault = false;
+    ErrorInfo appendLock = makeError(gencode::appendLock, "Satz gesperrt");
+    appendLock.canDefault = false;
+    errorSystem().beep = true;
+    for (ErrorInfo error : {sharing, appendLock}) {
+        SCOPED_TRACE(error.genCode);
+        signals.tones.clear();
+        messages.clear();
+        std::filesystem::remove(world.hostPath() / "ERROR.TXT");
+        Window window;
+        error.methodSelf = &window;
+        const auto recovered = recoveryBlock([&] { defError(error); });
+        ASSERT_TRUE(recovered.has_value());
+        EXPECT_EQ(recovered->genCode, error.genCode);
+        EXPECT_FALSE(errorSystem().networkError);
+        EXPECT_NE(errorLog().find("> Varo-Serial <\r\nError Code:  " + genCodeText(error.genCode) +
+                                  "\r\n" + error.description),
+                  std::string::npos);
+        EXPECT_EQ(window.destroyed, 1);
+        EXPECT_EQ(messages, (std::vector<std::string>{"Killing:COMMWINDOW", "Killed :COMMWINDOW"}));
+        // Three rising tones of one tick (1/18 s) each.
+        EXPECT_EQ(signals.tones, (std::vector<std::pair<unsigned, unsigned>>{
+                                     {440, 1000 / 18}, {494, 1000 / 18}, {523, 1000 / 18}}));
+    }
+
+    errorSystem().beep = false;
+    signals.tones.clear();
+    recoveryBlock([&] { defError(sharing); });
+    EXPECT_TRUE(signals.tones.empty());
 }
 
 TEST_F(ErrorHandlerTest, WithoutRecoveryBlockItJumpsToTheArmedRestartPointElseEndsTheProgram) {
@@ -190,6 +250,47 @@ TEST(ErrorMessage, LinesAppearOnlyUnderTheirConditions) {
 
 namespace varo::shared {
 namespace {
+
+TEST(QOutError, DumpsEveryFieldOnALineOfItsOwnToTheDebuggerOutput) {
+    RecordedSignals signals;
+    ErrorInfo error;
+    error.subsystem = "BASE";
+    error.subCode = 1003;
+    error.genCode = gencode::open;
+    error.osCode = 32;
+    error.severity = 2;
+    error.canDefault = true;
+    error.operation = "FOPEN";
+    error.description = "gesperrt";
+    error.fileName = "KONST.DBF";
+    error.tries = 3;
+    error.funcSym = "USE";
+    error.fileHandle = 7;
+    error.argNum = 1;
+    error.subCodeText = "open";
+    error.arg = "KONST";
+    error.argType = typecode::string;
+    error.argTypeReq = typecode::longint;
+    error.maxSize = 512;
+    error.substituteType = typecode::pointer;
+    error.callFuncSym = "DBUSEAREA";
+    qoutError(error);
+    const std::string dashes(20, '-');
+    EXPECT_EQ(signals.lines,
+              (std::vector<std::string>{"Error Object created:",       dashes,
+                                        "SubSystem       :BASE",       "SubCode         :1003",
+                                        "GenCode         :OPEN ERROR", "OsCode          :32",
+                                        "Severity        :2",          "CanDefault      :.T.",
+                                        "CanRetry        :.F.",        "CanSubstitute   :.F.",
+                                        "Operation       :FOPEN",      "Description     :gesperrt",
+                                        "FileName        :KONST.DBF",  "Tries           :3",
+                                        "FuncSym         :USE",        "FileHandle      :7",
+                                        "ArgNum          :1",          "FuncPtr         :0",
+                                        "SubCodeText     :open",       "Arg             :KONST",
+                                        "ArgType         :STRING",     "ArgTypeReq      :LONGINT",
+                                        "MaxSize         :512",        "SubstituteType  :PTR",
+                                        "CallFuncSym     :DBUSEAREA",  dashes}));
+}
 
 TEST(MakeError, TheRaisingRoutineAndLineBecomeTheNearestActivation) {
     const ErrorInfo error = makeError(gencode::argument, "x");
