@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace varo::serial {
@@ -177,11 +179,35 @@ TEST_F(HauptTest, EinstellungenOpensTheConverterWindowInSetupModeAsAChildOfTheSh
     EXPECT_TRUE(haupt->systemMenu().itemEnabledByPosition(gui::SystemMenu::closePosition));
 }
 
+// Whether the port then opens does not matter here: a failure only ends the window with a line
+// in the log, after the begin line.
 TEST_F(HauptTest, AutostartWithoutEventBeginsTheSuppressionOnlyWhenAskedFor) {
+    test::ManualClock clock{{platform::Date::fromYmd(2010, 1, 17), 8, 5, 9, 0}};
+    test::ClockScope clockScope{clock};
     build();
     haupt->menuCommand(nullptr, std::nullopt); // no autostart: nothing happens
     EXPECT_EQ(haupt->oDw, nullptr);
     EXPECT_EQ(world.readFile("FMSLOG.TXT"), "");
+
+    converter().lAutostart = true;
+    haupt->menuCommand(nullptr, std::nullopt); // the converter window in operation, no suppression
+    ASSERT_NE(haupt->oDw, nullptr);
+    EXPECT_TRUE(haupt->oDw->inBetrieb()); // opened in operation, not for setup
+    EXPECT_EQ(world.readFile("FMSLOG.TXT").find("Beginn"), std::string::npos);
+    EXPECT_EQ(converter().nSuppressStart, 0);
+    haupt->oDw->exitButton();
+
+    converter().lNoSerialAutostart = true;
+    clock.advance(std::chrono::seconds(2));
+    std::filesystem::remove(world.hostPath() / "FMSLOG.TXT");
+    haupt->menuCommand(nullptr, std::nullopt);
+    EXPECT_EQ(converter().nSuppressStart, 8 * 3600 + 5 * 60 + 11);
+    EXPECT_TRUE(world.readFile("FMSLOG.TXT")
+                    .starts_with("17.01.2010 | 08:05:11 | >>> Beginn der "
+                                 "Serial-Datenpaket-Unterdr\xFC"
+                                 "ckung\r\n"));
+    ASSERT_NE(haupt->oDw, nullptr);
+    EXPECT_TRUE(haupt->oDw->inBetrieb()); // opened in operation, not for setup
 }
 
 TEST_F(HauptTest, GeometryIsStoredAfterConstructionWithPositionsOfAtLeastFive) {
