@@ -1,15 +1,20 @@
+#include "platform/files.hpp"
 #include "resources/serial_resources.hpp"
 #include "serial/app.hpp"
+#include "serial/comm_window.hpp"
 #include "serial/converter_values.hpp"
 #include "serial/haupt.hpp"
 #include "shared/error_handler.hpp"
 #include "shared/program_windows.hpp"
+#include "tests/platform/wait_for_file.hpp"
+#include "tests/serial/fake_port.hpp"
 #include "tests/support/headless_gui.hpp"
 #include "tests/support/scratch_subkey.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,12 +125,33 @@ TEST_F(RestartLoopTest, AWindowWhoseHandlerFailsIsLoggedThenAnnouncedDestroyedAn
     EXPECT_EQ(loops, 2);
 }
 
-TEST_F(RestartLoopTest, AnAutostartInstanceHandsOverAtTheFirstError) {
+// The fresh instance is started as "WVAROSERIAL AUTOSTART". Here the helper run_marker stands in
+// for it, copied into the current directory under that name: it writes an empty file named by
+// its first argument. Operation is ended first, so that the new instance finds the port free.
+TEST_F(RestartLoopTest, AnAutostartInstanceEndsOperationAndHandsOverAtTheFirstError) {
+    namespace fs = std::filesystem;
+    const fs::path helpers = platform::hostPath(platform::programDirectory());
+    for (const auto& entry : fs::directory_iterator(helpers)) {
+        if (entry.path().stem() == "run_marker") {
+            fs::copy_file(entry.path(),
+                          world.hostPath() / ("wvaroserial" + entry.path().extension().string()));
+        }
+    }
+    test::ManualClock clock{{platform::Date::fromYmd(2010, 1, 17), 8, 5, 9, 0}};
+    test::ClockScope clockScope{clock};
+    auto port = std::make_shared<test::FakeLine>();
     converter().lAutostart = true;
+    haupt->oDw = std::make_shared<CommWindow>(*haupt, true, test::fakeOpener(port));
+    ASSERT_TRUE(port->waitForWaiter()); // in operation
+
     restartLoop(converter(), *haupt, failingLoop());
     EXPECT_EQ(loops, 1);
     EXPECT_EQ(converter().nRestarts, 1);
     EXPECT_TRUE(gui.op.boxes().empty());
+    EXPECT_EQ(port->closes(), 1);
+    EXPECT_TRUE(haupt->oDw->leaveTimer);
+    ASSERT_TRUE(test::waitForFile(world.hostPath() / "AUTOSTART"));
+    EXPECT_EQ(world.readFile("AUTOSTART"), ""); // no further argument
 }
 
 TEST_F(RestartLoopTest, ALoopThatEndsNormallyEndsWithoutRestart) {
