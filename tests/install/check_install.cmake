@@ -1,0 +1,38 @@
+# Installs the build into a scratch prefix, as a user does with cmake --install, and checks that
+# exactly the programs land in bin/, each the very file the build made, and that they run there
+# (Linux: executable).
+# usage: cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -DPROGRAMS=<file>|<file>... -P check_install.cmake
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+set(expected "")
+foreach(program IN LISTS programs)
+    get_filename_component(name "${program}" NAME)
+    list(APPEND expected "bin/${name}")
+    file(SHA256 "${program}" built)
+    if(EXISTS "${PREFIX}/bin/${name}")
+        file(SHA256 "${PREFIX}/bin/${name}" copy)
+        if(NOT copy STREQUAL built)
+            message(FATAL_ERROR "bin/${name} is not the file the build made")
+        endif()
+        if(NOT name MATCHES "\\.exe$")
+            execute_process(COMMAND test -x "${PREFIX}/bin/${name}" RESULT_VARIABLE notExecutable)
+            if(notExecutable)
+                message(FATAL_ERROR "bin/${name} is not executable")
+            endif()
+        endif()
+    endif()
+endforeach()
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+    message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+message(STATUS "installed into ${PREFIX}: ${installed}")
+file(REMOVE_RECURSE "${PREFIX}")
