@@ -3,7 +3,9 @@
 // each over a shell window; or the shell window HAUPT with the converter window in operation,
 // opened from its menu (the scene "operation" starts up as the program does, so it runs in the
 // suite directory with COM2 mapped). When the scene has been up a moment it creates
-// <directory>\ready, then waits (at most 30 s) for <directory>\done and ends.
+// <directory>\ready, then waits (at most 30 s) for <directory>\done and ends. The converter
+// window's scenes are not ready, and end with exit code 1, unless the window and its visible
+// controls lie whole inside the shell's client area.
 // usage: screen_scenes message|extras|converter|question|operation <directory>
 #include "platform/gui/boxes.hpp"
 #include "platform/gui/shell_window.hpp"
@@ -20,15 +22,71 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
 
 namespace gui = varo::platform::gui;
 
+HWND hwndOf(const gui::Widget& widget) {
+    return reinterpret_cast<HWND>(widget.peer()->nativeHandle());
+}
+
+RECT screenRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT clientOnScreen(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string text(const RECT& rect) {
+    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom) + ")";
+}
+
+// Empty when the window lies whole inside the shell's client area and each of its visible
+// controls whole inside the window's client area.
+std::string outsideTheShell(const gui::Window& shell, const gui::Window& window) {
+    const RECT area = clientOnScreen(hwndOf(shell));
+    const RECT own = screenRect(hwndOf(window));
+    if (!inside(own, area)) {
+        return "the window " + text(own) + " is not inside the shell's client area " + text(area);
+    }
+    struct Search {
+        RECT client;
+        std::string outside;
+    } search{clientOnScreen(hwndOf(window)), {}};
+    EnumChildWindows(
+        hwndOf(window),
+        [](HWND control, LPARAM data) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(data);
+            const RECT rect = screenRect(control);
+            if (IsWindowVisible(control) && !inside(rect, found.client)) {
+                found.outside += "control " + std::to_string(GetDlgCtrlID(control)) + " at " +
+                                 text(rect) + " is not inside the window's client area " +
+                                 text(found.client) + "; ";
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.outside;
+}
+
 // The shell window HAUPT as start-up builds it, with the converter window opened in operation
 // from the menu: the shell stays in sight, as it does after a start without AUTOSTART.
-int showOperation() {
+int showOperation(varo::test::SceneShell& scene) {
     namespace serial = varo::serial;
     serial::ConverterValues& values = serial::converter();
     serial::loadSerialSettings(values);
@@ -43,6 +101,12 @@ int showOperation() {
     haupt->show(gui::ShowState::normal);
     const gui::MenuCommandEvent betrieb{varo::resources::command::betrieb};
     haupt->menuCommand(&betrieb, std::nullopt);
+    scene.check = [&haupt]() -> std::string {
+        if (!haupt->oDw || !haupt->oDw->exists()) {
+            return "the converter window is not open";
+        }
+        return outsideTheShell(*haupt, *haupt->oDw);
+    };
     gui::exec();
     return 0;
 }
@@ -64,7 +128,7 @@ int main(int argc, char** argv) {
     auto shell =
         std::make_shared<varo::test::SceneShell>(argv[2], !operation, operation ? 2.0 : 1.0);
     if (operation) {
-        return showOperation();
+        return showOperation(*shell);
     }
     if (scene == "message") {
         varo::shared::MsgWin messages(shell.get());
@@ -79,6 +143,7 @@ int main(int argc, char** argv) {
     } else if (scene == "converter") {
         auto converter = std::make_shared<varo::serial::CommWindow>(*shell);
         converter->show();
+        shell->check = [&] { return outsideTheShell(*shell, *converter); };
         gui::exec();
     } else if (scene == "question") {
         gui::TextBox(shell.get(), "Varo-Serial Converter - Beenden",
