@@ -22,7 +22,7 @@ stop_standin() {
 world_standin --hang-up || fail "the stand-in did not start"
 world_converter AUTOSTART
 world_wait_for "$LOG" "L O G I N   (Start Varo-Serial)" || fail "no login line"
-sleep 1.5 # the converter window opens the port half a second after the login
+world_wait_port_ready "$ROOT/decoder-port" "$DECODER" || fail "the converter did not open the port"
 
 # 50 telegrams in one burst; the stand-in closes the conversation after each answer.
 world_burst 1001 1050 >&7

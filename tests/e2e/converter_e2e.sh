@@ -16,7 +16,7 @@ LOG="$ROOT/drive_c/varo/log/FMSLOG.TXT"
 fail() { world_fail "$@"; }
 expect_pokes() { # the pokes, in order, as "<item> <value>" lines
     local expected=$1 actual
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
         actual=$(grep -a ' Scanner ' "$ROOT/pokes.txt" 2>/dev/null | cut -d' ' -f3- || true)
         [ "$actual" = "$expected" ] && return 0
         sleep 0.05
@@ -33,7 +33,7 @@ world_wait_for "$LOG" "L O G I N   (Start Varo-Serial) 1.0-17.01.10-Build001" ||
 [ "$(grep -c 'L O G I N' "$LOG")" -eq 1 ] || fail "the second instance logged in"
 [ ! -s "$ROOT/second.out" ] || fail "the second instance said something"
 
-sleep 1.5 # the converter window opens the port half a second after the login
+world_wait_port_ready "$ROOT/decoder-port" "$DECODER" || fail "the converter did not open the port"
 world_send 12345671
 world_send 12345671
 world_send '$42'

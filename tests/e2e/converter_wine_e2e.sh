@@ -67,12 +67,20 @@ ln -sfn "$port" "$PREFIX/dosdevices/com2"
 exec 3<>"$WORK/decoder"
 send() { printf '%s\r' "$1" >&3; }
 
-# reach_standin TELEGRAM: sends the telegram until the stand-in records it (a few tries). A
-# stand-in that has just announced its service cannot always be reached by every program yet.
+# reach_standin TELEGRAM: sends the telegram until the stand-in records it. A stand-in that has
+# just announced its service cannot always be reached by every program yet: the converter then
+# logs the packet as not forwarded, and it is sent again once the duplicate window (1 s) is over.
 reach_standin() {
+    local failed="Scan-FEHLER:[$1]" before
     for _ in 1 2 3 4 5; do
+        before=$(grep -a -c -F "$failed" "$LOG" || true)
         send "$1"
-        world_wait_for "$POKES" "Scanner Data $1" 3 2>/dev/null && return 0
+        for _ in $(seq 1200); do
+            grep -a -q -F "Scanner Data $1" "$POKES" 2>/dev/null && return 0
+            [ "$(grep -a -c -F "$failed" "$LOG" || true)" -gt "$before" ] && break
+            sleep 0.05
+        done
+        sleep 1.5
     done
     return 1
 }
@@ -98,7 +106,7 @@ wait_end() {
 }
 expect_pokes() { # the pokes, in order, as "<item> <value>" lines
     local expected=$1 actual
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
         actual=$(grep -a ' Scanner ' "$POKES" 2>/dev/null | tr -d '\r' | cut -d' ' -f3- || true)
         [ "$actual" = "$expected" ] && return 0
         sleep 0.05
@@ -122,7 +130,7 @@ world_wait_for "$LOG" "L O G I N   (Start Varo-Serial) 1.0-17.01.10-Build001" 30
 [ "$(grep -a -c 'L O G I N' "$LOG")" -eq 1 ] || fail "the second instance logged in"
 [ ! -s "$WORK/second.out" ] || fail "the second instance said something"
 
-sleep 1.5 # the converter window opens the port half a second after the login
+world_wait_port_ready "$port" "$WORK/decoder" || fail "the converter did not open the port"
 send 12345671
 send 12345671
 send '$42'

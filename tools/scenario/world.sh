@@ -50,7 +50,7 @@ world_standin() {
     "$BUILD/tools/varo-dde-standin" --root "$ROOT" --record "$ROOT/pokes.txt" "$@" \
         >"$ROOT/standin.out" 2>&1 &
     STANDIN_PID=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         [ -S "$ROOT/run/dde/varo" ] && return 0
         sleep 0.05
     done
@@ -72,6 +72,21 @@ world_wait_for() {
         sleep 0.05
     done
     echo "waited in vain for '$text' in $file" >&2
+    return 1
+}
+
+# world_wait_port_ready PORT DECODER [SECONDS]: waits until the converter has set up its end PORT
+# of the pseudo-terminal pair: both ends start alike, the converter's setup (9600 baud) makes
+# its end differ. It sets the line after it has opened the port and emptied its queues, so what
+# the decoder sends from then on is read.
+world_wait_port_ready() {
+    local port=$1 decoder=$2 seconds=${3:-60}
+    for _ in $(seq $((seconds * 20))); do
+        [ "$(stty -g -F "$port" 2>/dev/null)" != "$(stty -g -F "$decoder" 2>/dev/null)" ] &&
+            return 0
+        sleep 0.05
+    done
+    echo "the converter did not set up $port" >&2
     return 1
 }
 

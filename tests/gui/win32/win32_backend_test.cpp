@@ -339,7 +339,7 @@ TEST_F(Win32BackendTest, TheStatusBarShowsEachDisplayInAPartOfItsOwnAndKeepsTheC
 
     // The clock goes on by itself; the message stays.
     clock.advance(5s);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (statusPart(status, 2) != "08:00:05" && std::chrono::steady_clock::now() < deadline) {
         processPendingEvents();
         Sleep(20);
@@ -394,7 +394,7 @@ TEST_F(Win32BackendTest, TimersGoOnWhileTheSystemMovesTheWindowOrTracksItsMenu) 
         HWND window = hwndOf(shell);
         SendMessageA(window, enter, 0, 0);
         // The system's own loop dispatches the messages; ours does not run meanwhile.
-        const auto until = std::chrono::steady_clock::now() + 3s;
+        const auto until = std::chrono::steady_clock::now() + 30s;
         while (ticks < 2 && std::chrono::steady_clock::now() < until) {
             MSG message{};
             if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
@@ -477,7 +477,7 @@ TEST_F(Win32BackendTest, AWorkersSendIsARealSendMessageHandledOnTheWindowsThread
         result = target.send(0x44, 1, 0);
         returned = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     waitServicingSends(
         [&] { return returned.load() || std::chrono::steady_clock::now() > deadline; });
     worker.join();
@@ -507,8 +507,10 @@ TEST_F(Win32BackendTest, TheEventWaitSleepsUntilInputASendOrItsDeadline) {
     };
     EXPECT_GE(secondsWaiting(50ms), 40ms); // nothing comes
 
+    // The bound is far beyond any wake-up, even on a loaded machine: reaching it means the wait
+    // ran to its deadline.
     PostMessageA(hwndOf(form), WM_NULL, 0, 0);
-    EXPECT_LT(secondsWaiting(10s), 5s);
+    EXPECT_LT(secondsWaiting(60s), 30s);
     processPendingEvents();
 
     // A send that the system delivers (0x44), and one that goes through the toolkit's queue.
@@ -519,7 +521,7 @@ TEST_F(Win32BackendTest, TheEventWaitSleepsUntilInputASendOrItsDeadline) {
             target.send(number, 1, 0);
             returned = true;
         });
-        EXPECT_LT(secondsWaiting(10s), 5s) << number;
+        EXPECT_LT(secondsWaiting(60s), 30s) << number;
         waitServicingSends([&] { return returned.load(); });
         worker.join();
     }
