@@ -55,7 +55,7 @@ grep -q -i '^\[VARO\]' "$PREFIX/drive_c/windows/win.ini" 2>/dev/null ||
 socat "pty,raw,echo=0,ignoreeof,link=$WORK/port" "pty,raw,echo=0,ignoreeof,link=$WORK/decoder" \
     >"$WORK/socat.log" 2>&1 &
 SOCAT_PID=$!
-for _ in $(seq 200); do
+for _ in $(seq 600); do
     [ -e "$WORK/port" ] && [ -e "$WORK/decoder" ] && break
     sleep 0.05
 done
@@ -89,7 +89,7 @@ start_standin() {
     wine "$BUILD/tools/varo-dde-standin.exe" --record "$(windows_path "$POKES")" "$@" \
         >"$WORK/standin.out" 2>&1 &
     STANDIN_PID=$!
-    world_wait_for "$WORK/standin.out" "serving DDE service Varo" 30
+    world_wait_for "$WORK/standin.out" "serving DDE service Varo"
 }
 # wait_end PID [SECONDS]: waits until the process has ended; its exit code in STATUS.
 wait_end() {
@@ -121,7 +121,7 @@ start_standin || fail "the stand-in did not start"
 (cd "$SUITE" && LD_PRELOAD="$SHIM" exec wine "$BUILD/serial/wvaroserial.exe" AUTOSTART) \
     >"$WORK/converter.out" 2>&1 &
 CONVERTER_PID=$!
-world_wait_for "$LOG" "L O G I N   (Start Varo-Serial) 1.0-17.01.10-Build001" 30 ||
+world_wait_for "$LOG" "L O G I N   (Start Varo-Serial) 1.0-17.01.10-Build001" ||
     fail "no login line"
 
 # A second instance finds the first one's window and ends without a word.

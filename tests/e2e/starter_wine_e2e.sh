@@ -75,7 +75,7 @@ fresh_suite
 run_starter
 [ "$STATUS" -eq 0 ] || fail "exit code $STATUS after a good start"
 [ -z "$BOXES" ] || fail "a good start showed '$BOXES'"
-for _ in $(seq 40); do [ "$(starter_runs "$SUITE")" -ge 1 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(starter_runs "$SUITE")" -ge 1 ] && break; sleep 0.1; done
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "WVARO.EXE was not started once"
 [ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
 [ "$MILLISECONDS_TAKEN" -lt 8000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"

@@ -36,7 +36,7 @@ world_decoder() {
     socat "pty,raw,echo=0,link=$ROOT/decoder-port" "pty,raw,echo=0,link=$ROOT/decoder" \
         >"$ROOT/socat.log" 2>&1 &
     SOCAT_PID=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         [ -e "$ROOT/decoder" ] && [ -e "$ROOT/decoder-port" ] && break
         sleep 0.05
     done
@@ -64,9 +64,10 @@ world_converter() {
     CONVERTER_PID=$!
 }
 
-# world_wait_for FILE TEXT [SECONDS]: waits until the file holds the text.
+# world_wait_for FILE TEXT [SECONDS]: waits until the file holds the text; by default as long as
+# only a hang takes, also on a loaded machine.
 world_wait_for() {
-    local file=$1 text=$2 seconds=${3:-15}
+    local file=$1 text=$2 seconds=${3:-60}
     for _ in $(seq $((seconds * 20))); do
         grep -a -q -F -- "$text" "$file" 2>/dev/null && return 0
         sleep 0.05
@@ -120,7 +121,7 @@ world_burst() {
 # reached the record POKES, and none of them failed in LOG; else a message and status 1.
 world_expect_burst() {
     local pokes=$1 log=$2 prefix=$3
-    for _ in $(seq 300); do
+    for _ in $(seq 900); do
         [ "$(world_count " Scanner Data $prefix" "$pokes")" -ge 50 ] && break
         sleep 0.1
     done
