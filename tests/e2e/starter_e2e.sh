@@ -55,7 +55,9 @@ run_starter "$SUITE"
 [ ! -s "$OUT" ] || fail "a good start said something"
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started once"
 [ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
-[ "$MILLISECONDS_TAKEN" -lt 4000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
+# A start that runs into the handshake's 10-second time-out takes longer than that, so one that
+# ends sooner was answered by the main program, however slow the machine.
+[ "$MILLISECONDS_TAKEN" -lt 10000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
 [ "$(readlink "$DRIVE")" = "../unc/varosrv/varo" ] || fail "drive G: is not connected to the share"
 grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
     fail "no WINPARAMETER line in LOG.TXT"

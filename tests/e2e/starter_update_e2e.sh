@@ -55,12 +55,13 @@ program() {
 }
 
 # starter DIR: runs wvarostart in DIR without a terminal; its console output goes to
-# starter.out. It must end well within the handshake's 10 seconds.
+# starter.out. A start that runs into the handshake's time-out takes 10 seconds or more, so a
+# start that ends sooner was answered by the main program, however slow the machine.
 starter() {
     local started=$SECONDS
     (cd "$1" && exec timeout 30 "$BUILD/starter/wvarostart") </dev/null >"$ROOT/starter.out" 2>&1 ||
         fail "wvarostart did not end in order"
-    [ $((SECONDS - started)) -lt 8 ] || fail "the start handshake ran into its time-out"
+    [ $((SECONDS - started)) -lt 10 ] || fail "the start handshake ran into its time-out"
 }
 
 mtime() { stat -c %Y "$1"; }

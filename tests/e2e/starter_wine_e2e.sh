@@ -78,7 +78,9 @@ run_starter
 for _ in $(seq 300); do [ "$(starter_runs "$SUITE")" -ge 1 ] && break; sleep 0.1; done
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "WVARO.EXE was not started once"
 [ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
-[ "$MILLISECONDS_TAKEN" -lt 8000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
+# A start that runs into the handshake's 10-second time-out takes longer than that, so one that
+# ends sooner was answered by the main program, however slow the machine.
+[ "$MILLISECONDS_TAKEN" -lt 10000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
 grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
     fail "no WINPARAMETER line in LOG.TXT"
 
