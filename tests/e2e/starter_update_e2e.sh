@@ -14,6 +14,7 @@ SOURCE=$1
 BUILD=$2
 CASE=$3
 . "$SOURCE/tools/scenario/world.sh"
+. "$SOURCE/tools/scenario/starter_world.sh"
 world_create
 MOUNTED=''
 cleanup() {
@@ -64,8 +65,6 @@ starter() {
     [ $((SECONDS - started)) -lt 10 ] || fail "the start handshake ran into its time-out"
 }
 
-mtime() { stat -c %Y "$1"; }
-
 case $CASE in
 accept)
     program "$SUITE/WVARO.EXE" old
@@ -91,11 +90,8 @@ accept)
         fail "the forced update was not installed"
     grep -q -F '[Hinweis] Update wurde erfolgreich durchgeführt ! -> OK' "$ROOT/starter.out" ||
         fail "no success message"
-    cmp -s "$SUITE/WVARO.EXE" "$DATEN/WVARO.EXE" || fail "WVARO.EXE is not the master"
-    [ "$(mtime "$SUITE/WVARO.EXE")" = "$(mtime "$DATEN/WVARO.EXE")" ] ||
-        fail "the copy did not keep the master's date and time"
+    starter_update_installed "$SUITE" "$DATEN"
     [ -x "$SUITE/WVARO.EXE" ] || fail "the new program is not executable"
-    cmp -s "$SUITE/VAROVER.INF" "$DATEN/VAROVER.INF" || fail "VAROVER.INF was not copied"
     [ "$(cat "$SUITE/started.txt")" = "new " ] || fail "the new program was not started"
 
     starter "$SUITE"

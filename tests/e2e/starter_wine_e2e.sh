@@ -67,7 +67,8 @@ refused() {
 wineserver -k 2>/dev/null || true
 suite_directory_entry 'C:\VARO'
 : >"$ANSWERS"
-wine "$BUILD/tools/varo-box-answerer.exe" 600 "$(windows_path "$WORK/stop")" >"$ANSWERS" 2>&1 &
+wine "$BUILD/tools/varo-box-answerer.exe" 600 "$(windows_path "$WORK/stop")" \
+    'Varo - Update' 'Neue Varo-Version installieren' >"$ANSWERS" 2>&1 &
 ANSWERER_PID=$!
 
 # A good start: WVARO.EXE is started once and the starter ends about a second later.
@@ -97,4 +98,24 @@ check_refused 'rm "$SUITE/VARO.INI"; suite_directory_entry ""' \
     'VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !'
 grep -a -q -i -F 'Directory=C:\varo' "$WININI" || fail "the empty suite directory entry was not written"
 suite_directory_entry 'C:\VARO'
+
+# A forced update: the master WVARO.EXE in the data directory is newer and carries other bytes;
+# the answerer presses the install button, the workstation gets the master with its date, the
+# new program is started, and the next start offers nothing.
+fresh_suite
+printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$SUITE/VARO.INI"
+touch -d '2 hours ago' "$SUITE/WVARO.EXE"
+{ cat "$SUITE/WVARO.EXE"; printf 'newer master'; } >"$DATA/WVARO.EXE"
+printf '2.8 vom 28.12.2009\r\n' >"$DATA/VAROVER.INF"
+run_starter
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS after the update"
+expected_boxes='[Varo - Update] Es wurde eine neue Version von Varo gefunden. Möchten Sie diese neue Version auf Ihrem Arbeitsplatz installieren ? -> Neue Varo-Version installieren
+[Hinweis] Update wurde erfolgreich durchgeführt ! -> OK'
+[ "$BOXES" = "$expected_boxes" ] || fail "the update showed '$BOXES'"
+starter_update_installed "$SUITE" "$DATA"
+[ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the new WVARO.EXE was not started once"
+[ ! -e "$SUITE/STARTOK\$" ] || fail "the new WVARO.EXE did not complete the handshake"
+run_starter
+[ -z "$BOXES" ] || fail "the second start showed '$BOXES'"
+[ "$(starter_runs "$SUITE")" -eq 2 ] || fail "the second start did not start WVARO.EXE"
 echo "starter end to end under Wine: passed"

@@ -57,3 +57,13 @@ starter_data_refusals() {
     check_refused 'starter_table "$DATA/TEADR.DBF" NAME:C:30' \
         'Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchführen !'
 }
+
+# starter_update_installed SUITE DATA: after an accepted update, the suite's WVARO.EXE is the
+# master of the data directory byte for byte with the master's date and time, and VAROVER.INF
+# was copied along; each failing check goes to the caller's fail.
+starter_update_installed() {
+    cmp -s "$1/WVARO.EXE" "$2/WVARO.EXE" || fail "WVARO.EXE is not the master"
+    [ "$(stat -c %Y "$1/WVARO.EXE")" = "$(stat -c %Y "$2/WVARO.EXE")" ] ||
+        fail "the copy did not keep the master's date and time"
+    cmp -s "$1/VAROVER.INF" "$2/VAROVER.INF" || fail "VAROVER.INF was not copied"
+}
