@@ -3,8 +3,9 @@
 # stand-in WVARO.EXE once, which deletes STARTOK$ after a moment; the starter ends within about
 # that moment. Each failing check shows its message box, which varo-box-answerer reads and
 # presses OK, and the starter starts nothing. Wine has no network: a configured share gets
-# "Netzwerk ist nicht gestartet" (1222). Uses the prefix of the converter's end to end (the two
-# never run at the same time).
+# "Netzwerk ist nicht gestartet" (1222). A forced update of a newer master WVARO.EXE is
+# installed: the answerer presses "Neue Varo-Version installieren". Uses the prefix of the
+# converter's end to end (the two never run at the same time).
 # usage: starter_wine_e2e.sh <source dir> <build dir>
 set -euo pipefail
 SOURCE=$1
