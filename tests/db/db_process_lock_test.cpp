@@ -17,17 +17,15 @@ TEST_F(DbTest, LocksExcludeAnotherProcess) {
     ASSERT_TRUE(holder.rlock(1));
     ASSERT_TRUE(holder.rlock(4));
     ASSERT_TRUE(platform::runCommand("DB_LOCK_PEER probe PERSON.DBF held.txt"));
-    ASSERT_TRUE(waitForFile(world.hostPath() / "held.txt"));
     // Record 1 and the file are held; record 3, the header and the new record 5 are free.
-    EXPECT_EQ(world.readFile("held.txt"), "0\n1\n0\n1\n");
+    EXPECT_EQ(waitForFileContent(world.hostPath() / "held.txt"), "0\n1\n0\n1\n");
 
     holder.unlock();
     ASSERT_TRUE(holder.flock());
     ASSERT_TRUE(platform::runCommand("DB_LOCK_PEER probe PERSON.DBF locked.txt"));
-    ASSERT_TRUE(waitForFile(world.hostPath() / "locked.txt"));
     // Under the file lock only the header lock is free: the append takes it, but not the new
     // record's lock.
-    EXPECT_EQ(world.readFile("locked.txt"), "0\n0\n0\n0\n");
+    EXPECT_EQ(waitForFileContent(world.hostPath() / "locked.txt"), "0\n0\n0\n0\n");
     EXPECT_EQ(holder.lastRec(), 5u); // only the first probe's append
 }
 

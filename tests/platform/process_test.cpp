@@ -34,8 +34,8 @@ TEST(CommandLine, RawCommandLineNamesThisProgram) {
 TEST(RunCommand, StartsAProgramFromTheProgramDirectoryWithItsArguments) {
     test::ScratchWorld world;
     ASSERT_TRUE(runCommand(R"(RUN_MARKER started.txt alpha "two words" "say \"hi\"" "")"));
-    ASSERT_TRUE(test::waitForFile(world.hostPath() / "started.txt"));
-    EXPECT_EQ(world.readFile("started.txt"), "alpha\ntwo words\nsay \"hi\"\n\n");
+    EXPECT_EQ(test::waitForFileContent(world.hostPath() / "started.txt"),
+              "alpha\ntwo words\nsay \"hi\"\n\n");
 }
 
 TEST(RunCommand, FailsForAProgramThatIsNowhere) {
@@ -85,8 +85,7 @@ TEST(InstanceClaim, OfTwoProgramsStartedTogetherExactlyOneGetsIt) {
         world.writeFile(go, "");
         std::vector<std::string> outcomes;
         for (const std::string& result : results) {
-            ASSERT_TRUE(test::waitForFile(world.hostPath() / result));
-            outcomes.push_back(world.readFile(result));
+            outcomes.push_back(test::waitForFileContent(world.hostPath() / result));
         }
         world.writeFile(done, "");
         std::sort(outcomes.begin(), outcomes.end());
