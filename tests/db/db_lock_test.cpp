@@ -39,6 +39,34 @@ TEST_F(DbTest, RlockWithoutNumberKeepsOnlyTheCurrentRecord) {
     EXPECT_EQ(server.rlockList(), std::vector<std::uint32_t>{1});
 }
 
+// Other xBase programs lock record n at the byte 1,000,000,000 + n; a station that holds that byte
+// itself, not through this engine, must exclude exactly that record.
+TEST_F(DbTest, RecordLockIsTheByteAtOneBillionPlusTheRecordNumber) {
+    DbServer server(path());
+    platform::File station = platform::File::open(path(), platform::Access::readWrite);
+    ASSERT_TRUE(station.tryLockRange(1'000'000'000 + 3, 1));
+    EXPECT_FALSE(server.rlock(3));
+    EXPECT_TRUE(server.rlock(2));
+    EXPECT_TRUE(server.rlock(4));
+    EXPECT_FALSE(server.flock()); // the file lock covers every record's byte
+    station.unlockRange(1'000'000'000 + 3, 1);
+    EXPECT_TRUE(server.rlock(3));
+}
+
+// Releasing the current record's lock writes its change first: a station that locks it next
+// must not work on the old values.
+TEST_F(DbTest, UnlockOfTheCurrentRecordWritesItBeforeReleasing) {
+    DbServer first(path());
+    DbServer second(path());
+    first.goTo(3);
+    ASSERT_TRUE(first.rlock());
+    first.fieldPut("NAME", std::string("Neu"));
+    first.unlock(3);
+    second.goTo(3);
+    ASSERT_TRUE(second.rlock());
+    EXPECT_EQ(second.fieldGet("NAME"), platform::DbValue(padded("Neu", 10)));
+}
+
 TEST_F(DbTest, AppendRefusedWhileAnotherStationHoldsTheHeaderLockAllowsADefault) {
     DbServer appender(path());
     platform::File station = platform::File::open(path(), platform::Access::readWrite);

@@ -1,6 +1,7 @@
 #include "tests/db/db_fixture.hpp"
 
 #include <functional>
+#include <utility>
 
 namespace varo::test {
 namespace {
@@ -38,6 +39,25 @@ TEST_F(DbTest, ReadsFieldInformationAndValuesAsStored) {
     EXPECT_EQ(server.fieldGet("AKTIV"), DbValue(false));
     EXPECT_EQ(server.fieldGet("NOTIZ"), DbValue(std::string()));
     EXPECT_THROW(server.fieldGet("EMAIL1"), DbError);
+}
+
+TEST_F(DbTest, LogicalFieldsAreTrueForTAndYInEitherCase) {
+    const std::vector<std::pair<char, bool>> cases = {
+        {'T', true},  {'t', true},  {'Y', true},  {'y', true},  {'F', false},
+        {'f', false}, {'N', false}, {'n', false}, {'?', false}, {' ', false},
+    };
+    TableSpec spec;
+    spec.fields = {{"AKTIV", 'L', 1}};
+    for (const auto& logical : cases) {
+        spec.records.emplace_back(1, logical.first);
+    }
+    world.writeFile("LOGIK.DBF", tableBytes(spec));
+    DbServer server(path("LOGIK.DBF"));
+    for (std::uint32_t record = 1; record <= cases.size(); ++record) {
+        server.goTo(record);
+        EXPECT_EQ(server.fieldGet("AKTIV"), DbValue(cases[record - 1].second))
+            << "stored '" << cases[record - 1].first << "'";
+    }
 }
 
 // Navigation as xBase defines it, with deleted records skipped: record 2 is deleted.
@@ -98,6 +118,8 @@ TEST_F(DbTest, TableOfDeletedRecordsOnlyIsBothBeginAndEnd) {
 }
 
 TEST_F(DbTest, WritesValuesThatReadBackAfterReopening) {
+    ManualClock clock({Date::fromYmd(2027, 3, 4), 9, 0, 0, 0});
+    ClockScope scope(clock);
     {
         DbServer server(path());
         server.goTo(3);
@@ -113,6 +135,8 @@ TEST_F(DbTest, WritesValuesThatReadBackAfterReopening) {
         EXPECT_THROW(server.fieldPut("ALTER", std::string("1")), DbError);
         EXPECT_THROW(server.fieldPut("GEBDAT", 1.0), DbError);
         server.commit();
+        // The header's last-update date, still open: the commit wrote it, not the close.
+        EXPECT_EQ(world.readFile("PERSON.DBF").substr(1, 3), "\x7F\x03\x04");
     }
     const std::string bytes = world.readFile("PERSON.DBF");
     const std::size_t record3 = 32 + 6 * 32 + 1 + 2 * 40;
@@ -300,6 +324,14 @@ TEST_F(DbTest, SeekFindsTheFirstKeyInOrderAndStandsAtTheEndOtherwise) {
     EXPECT_EQ(server.fieldGet("NAME"), DbValue(std::string(10, ' ')));
     EXPECT_TRUE(server.seek(std::string("Zander              ")));
     EXPECT_EQ(server.recNo(), 4u);
+    // Keys with a common prefix whose lowest is stored last, twice: the lowest key wins, and of
+    // equal keys the first record.
+    for (int copy = 0; copy < 2; ++copy) {
+        server.append();
+        server.fieldPut("NAME", std::string("Schmalz"));
+    }
+    EXPECT_TRUE(server.seek(std::string("Sch")));
+    EXPECT_EQ(server.recNo(), 5u);
     server.setOrder("ALTER");
     EXPECT_TRUE(server.seek(7.0));
     EXPECT_EQ(server.recNo(), 3u);
