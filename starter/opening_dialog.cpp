@@ -4,10 +4,8 @@
 #include "platform/files.hpp"
 #include "platform/gui/bitmap_file.hpp"
 #include "platform/process.hpp"
-#include "platform/text.hpp"
 #include "resources/starter_dialogs.hpp"
 #include "shared/wait_routine.hpp"
-#include "starter/haupt.hpp"
 #include "starter/starter_values.hpp"
 
 #include <algorithm>
@@ -54,7 +52,11 @@ OpeningLayout openingLayout(gui::Dimension window, int okButtonWidth) {
     layout.font.family = 3;
     layout.font.cellWidth = m / 70;
     layout.font.cellHeight = h / 22;
+    // The suite's name in plain words: the shell caption's letter-spaced one is wider than the
+    // room right of the picture.
+    layout.productText = "Varo - Feuerwehrverwaltung\r\nVersion " + std::string(programVersion);
     layout.productOrigin = {m + 20, static_cast<int>(h * 0.8)};
+    layout.waitingText = "Bitte einen Moment warten ...\r\nVaro wird geladen ...";
     layout.waitingOrigin = {m + 20, static_cast<int>(h * 0.4)};
     layout.okButtonX = static_cast<int>(window.width * 0.8 - okButtonWidth / 2.0);
     return layout;
@@ -113,11 +115,8 @@ void OpeningDialog::paint() {
     } else if (!platform::fileExists(".\\VAROLOGO.BMP")) {
         draw(gui::BitmapObject{layout.pictureOrigin, layout.pictureSize, &varoBitmap_.resource()});
     }
-    const std::string suite = platform::trimLeft(hauptCaption);
-    draw(gui::TextObject{layout.productOrigin, suite + "\r\nVersion " + std::string(programVersion),
-                         layout.font});
-    draw(gui::TextObject{layout.waitingOrigin,
-                         "Bitte einen Moment warten ...\r\nVaro wird geladen ...", layout.font});
+    draw(gui::TextObject{layout.productOrigin, layout.productText, layout.font});
+    draw(gui::TextObject{layout.waitingOrigin, layout.waitingText, layout.font});
     occOkButton->setOrigin({layout.okButtonX, 10});
 }
 

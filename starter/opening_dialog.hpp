@@ -29,15 +29,17 @@ class VaroBitmap : public gui::Bitmap {
     VaroBitmap() : gui::Bitmap("VARO_BITMAP") {}
 };
 
-// Where the splash draws in a window of this size (the toolkit's coordinates: from the
-// lower-left corner, y upwards).
+// What the splash draws, and where, in a window of this size (the toolkit's coordinates: from
+// the lower-left corner, y upwards). Both texts are in the font; their lines end with CR LF.
 struct OpeningLayout {
     gui::Point pictureOrigin; // the built-in picture
     gui::Dimension pictureSize;
     gui::Font font;
-    gui::Point productOrigin; // the product block
-    gui::Point waitingOrigin; // the waiting text
-    int okButtonX = 0;        // the OK button's left edge, 10 pixels above the bottom
+    std::string productText; // the suite's name and the program version
+    gui::Point productOrigin;
+    std::string waitingText;
+    gui::Point waitingOrigin;
+    int okButtonX = 0; // the OK button's left edge, 10 pixels above the bottom
 };
 OpeningLayout openingLayout(gui::Dimension window, int okButtonWidth);
 

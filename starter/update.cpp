@@ -113,6 +113,10 @@ void Update::pushButton2() {
     endDialog();
 }
 
+bool Update::queryClose() {
+    return occPushButton2->isVisible();
+}
+
 void updateCheck() {
     const auto masterProgram = listedStamp(master(programFile));
     const auto workstationProgram = listedStamp(workstation(programFile));

@@ -18,6 +18,10 @@ class Update : public gui::DialogWindow {
     Update();
     std::string className() const override { return "UPDATE"; }
 
+    // Esc, or a close request from outside, does what "Abbruch" does, and only while "Abbruch"
+    // is shown: a forced update ends by installing alone.
+    bool queryClose() override;
+
     // "Neue Varo-Version installieren": copies WVARO.EXE, VAROVER.INF and the newer libraries
     // from the data directory, tells each success, and ends the dialog.
     void pushButton1();

@@ -184,6 +184,8 @@ void focus(Control& control);
 void chooseMenuItem(ShellWindow& window, int id);
 // A menu command that reaches the window directly.
 void menuCommand(Window& window, int id);
+// A key the menu's accelerator maps to a command; else Alt+F4 asks to close (as the close box),
+// and Esc in a dialog asks to close whether it has a close box or not.
 void pressKey(Window& window, unsigned virtualKey, unsigned modifiers);
 void closeBox(Window& window); // refused while the system menu's Close is greyed
 void moveTo(Window& window, Point origin);

@@ -6,9 +6,12 @@
 #include "starter/haupt.hpp"
 #include "tests/starter/starter_fixture.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace varo::starter::test {
 namespace {
@@ -75,8 +78,7 @@ TEST_F(OpeningDialogTest, DrawsThePictureTheProductAndTheWaitingText) {
     EXPECT_EQ(picture.image->name, "VARO_BITMAP");
     const auto& product = std::get<gui::TextObject>(drawn[1]);
     EXPECT_EQ(product.origin, (gui::Point{511, 268}));
-    EXPECT_EQ(product.text,
-              "Varo - F E U E R W E H R V E R W A L T U N G\r\nVersion 2.7-28.12.2009-Build009");
+    EXPECT_EQ(product.text, "Varo - Feuerwehrverwaltung\r\nVersion 2.7-28.12.2009-Build009");
     EXPECT_EQ(product.font, openingLayout({786, 351}, 80).font);
     const auto& waiting = std::get<gui::TextObject>(drawn[2]);
     EXPECT_EQ(waiting.origin, (gui::Point{511, 134}));
@@ -84,6 +86,29 @@ TEST_F(OpeningDialogTest, DrawsThePictureTheProductAndTheWaitingText) {
     EXPECT_EQ(dialog.occOkButton->origin(), (gui::Point{588, 10}));
     EXPECT_TRUE(drawnOn(*dialog.odcFixedBitmap1).empty());
     dialog.endDialog();
+}
+
+TEST_F(OpeningDialogTest, BothTextsFitInsideTheWindowAtItsResourceSizeAndAtTheLeastSize) {
+    OpeningDialog dialog(&shell);
+    const gui::Dimension button = dialog.occOkButton->size();
+    const gui::Dimension least{3 * button.width, 5 * button.height};
+    for (const gui::Dimension window : {dialog.size(), least}) {
+        SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height));
+        const OpeningLayout layout = openingLayout(window, button.width);
+        for (const auto& [origin, text] : {std::pair{layout.productOrigin, layout.productText},
+                                           std::pair{layout.waitingOrigin, layout.waitingText}}) {
+            SCOPED_TRACE(text);
+            std::size_t widest = 0;
+            int lines = 0;
+            for (std::size_t start = 0; start != std::string::npos; ++lines) {
+                const std::size_t end = text.find("\r\n", start);
+                widest = std::max(widest, (end == std::string::npos ? text.size() : end) - start);
+                start = end == std::string::npos ? end : end + 2;
+            }
+            EXPECT_LE(origin.x + static_cast<int>(widest) * layout.font.cellWidth, window.width);
+            EXPECT_LE(origin.y + lines * layout.font.cellHeight, window.height);
+        }
+    }
 }
 
 TEST_F(OpeningDialogTest, AVaroLogoIsShownStretchedOverTheBitmapControl) {

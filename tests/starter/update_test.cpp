@@ -209,6 +209,33 @@ TEST_F(UpdateTest, AForcedUpdateHidesAbbruchAndDisablesTheShellWindow) {
     EXPECT_EQ(world.readFile("bBrw20.dll"), "new");
 }
 
+TEST_F(UpdateTest, EscEndsTheOfferAsAbbruchWhileAForcedUpdateEndsOnlyByInstalling) {
+    file("DATEN/WVARO.EXE", "new", 1);
+    file("WVARO.EXE", "old", 50);
+    gui.op.then([] { user::pressKey(*starter().oUpdate, gui::key::escape, 0); });
+    updateCheck();
+    EXPECT_FALSE(starter().oUpdate->exists());
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "old");
+    EXPECT_TRUE(gui.op.boxes().empty());
+
+    forceUpdate();
+    bool upAfterEsc = false;
+    bool upAfterCloseRequest = false;
+    gui.op.then([] { user::pressKey(*starter().oUpdate, gui::key::escape, 0); });
+    gui.op.then([&upAfterEsc, &upAfterCloseRequest] {
+        upAfterEsc = starter().oUpdate->exists();
+        starter().oUpdate->endWindow(true); // as another program's close request
+        upAfterCloseRequest = starter().oUpdate->exists();
+        user::click(*starter().oUpdate->occPushButton1);
+    });
+    updateCheck();
+    EXPECT_TRUE(upAfterEsc);
+    EXPECT_TRUE(upAfterCloseRequest);
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "new");
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"Hinweis: Update wurde erfolgreich durchgef\xFChrt !"}));
+}
+
 TEST_F(UpdateTest, InstallCopiesTheProgramItsNoteAndTheNewerLibrariesAndTellsEach) {
     file("DATEN/WVARO.EXE", "new program", 1);
     file("WVARO.EXE", "old", 50);

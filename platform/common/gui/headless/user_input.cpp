@@ -93,6 +93,10 @@ void pressKey(Window& window, unsigned virtualKey, unsigned modifiers) {
         }
         if (virtualKey == key::f4 && modifiers == modifier::alt) {
             requestClose(peer);
+        } else if (virtualKey == key::escape && modifiers == 0 &&
+                   peer.kind() == HeadlessPeer::Kind::dialog) {
+            // The dialog keys turn Esc into the dialog's cancel command, close box or not.
+            peer.notify(Notification::Kind::closeRequested);
         }
     });
 }
