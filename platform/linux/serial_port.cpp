@@ -3,9 +3,8 @@
 // (eventfd), so that setCommMask from another thread ends it at once, as on Windows.
 #include "platform/serial_port.hpp"
 
+#include "platform/linux/serial_device.hpp"
 #include "platform/linux/tty_line.hpp"
-#include "platform/linux/windows_root.hpp"
-#include "platform/text.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -64,37 +63,6 @@ int pollMilliseconds(Clock::duration left) {
 
 bool hungUp(short revents) {
     return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// "Com1" to "Com9", or "\\.\COMn", without regard to case: the port number, else 0.
-unsigned portNumber(std::string_view name) {
-    if (name.starts_with("\\\\.\\")) {
-        name.remove_prefix(4);
-    } else if (name.size() != 4) {
-        return 0;
-    }
-    if (name.size() < 4 || !equalsIgnoreCase(name.substr(0, 3), "COM") || name[3] == '0') {
-        return 0;
-    }
-    unsigned number = 0;
-    for (const char digit : name.substr(3)) {
-        if (digit < '0' || digit > '9' || number > 100000) {
-            return 0;
-        }
-        number = number * 10 + static_cast<unsigned>(digit - '0');
-    }
-    return number;
-}
-
-// dosdevices/comN when it exists, else /dev/ttyS(N-1).
-std::filesystem::path devicePath(unsigned number) {
-    const auto link = linux_host::windowsRoot() / "dosdevices" / ("com" + std::to_string(number));
-    std::error_code error;
-    if (std::filesystem::symlink_status(link, error).type() !=
-        std::filesystem::file_type::not_found) {
-        return link;
-    }
-    return "/dev/ttyS" + std::to_string(number - 1);
 }
 
 class LinuxSerialPort final : public SerialPort {
@@ -411,11 +379,11 @@ WriteResult LinuxSerialPort::write(std::string_view bytes, std::chrono::millisec
 } // namespace
 
 OpenResult openSerialPort(std::string_view name) {
-    const unsigned number = portNumber(name);
-    if (number == 0) {
+    const std::filesystem::path device = linux_host::serialDevicePath(name);
+    if (device.empty()) {
         return {nullptr, comm::errorFileNotFound};
     }
-    const int fd = ::open(devicePath(number).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return {nullptr, windowsError(errno)};
     }

@@ -41,31 +41,6 @@ std::uint8_t byteSizeOf(tcflag_t flags) {
     }
 }
 
-tcflag_t parityFlags(std::uint8_t parity) {
-    switch (parity) {
-    case 1:
-        return PARENB | PARODD;
-    case 2:
-        return PARENB;
-    case 3:
-        return PARENB | CMSPAR | PARODD;
-    case 4:
-        return PARENB | CMSPAR;
-    default:
-        return 0;
-    }
-}
-
-std::uint8_t parityOf(tcflag_t flags) {
-    if (!(flags & PARENB)) {
-        return 0;
-    }
-    if (flags & CMSPAR) {
-        return (flags & PARODD) ? 3 : 4;
-    }
-    return (flags & PARODD) ? 1 : 2;
-}
-
 // The combinations Windows takes: 5 to 8 data bits, parity 0 to 4, and one and a half stop
 // bits only with 5 data bits, two stop bits only with more (the UART sends one and a half
 // stop bits for "two" on 5-bit frames).
@@ -81,6 +56,31 @@ bool acceptable(const TtyLine& line) {
 }
 
 } // namespace
+
+std::uint32_t ttyParityFlags(std::uint8_t parity) {
+    switch (parity) {
+    case 1:
+        return PARENB | PARODD;
+    case 2:
+        return PARENB;
+    case 3:
+        return PARENB | CMSPAR | PARODD;
+    case 4:
+        return PARENB | CMSPAR;
+    default:
+        return 0;
+    }
+}
+
+std::uint8_t ttyParityOf(std::uint32_t flags) {
+    if (!(flags & PARENB)) {
+        return 0;
+    }
+    if (flags & CMSPAR) {
+        return (flags & PARODD) ? 3 : 4;
+    }
+    return (flags & PARODD) ? 1 : 2;
+}
 
 bool ttyMakeRaw(int fd) {
     termios2 settings{};
@@ -104,7 +104,7 @@ bool ttyReadLine(int fd, TtyLine& line) {
     }
     line.baudRate = settings.c_ospeed;
     line.byteSize = byteSizeOf(settings.c_cflag);
-    line.parity = parityOf(settings.c_cflag);
+    line.parity = ttyParityOf(settings.c_cflag);
     const bool extraStop = (settings.c_cflag & CSTOPB) != 0;
     line.stopBits = !extraStop ? 0 : (line.byteSize == 5 ? 1 : 2);
     return true;
@@ -122,7 +122,7 @@ bool ttyWriteLine(int fd, const TtyLine& line) {
     settings.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT) | CSIZE | PARENB |
                                                PARODD | CMSPAR | CSTOPB);
     settings.c_cflag |= BOTHER | (BOTHER << IBSHIFT) | sizeFlag(line.byteSize) |
-                        parityFlags(line.parity) | (line.stopBits != 0 ? CSTOPB : 0);
+                        ttyParityFlags(line.parity) | (line.stopBits != 0 ? CSTOPB : 0);
     settings.c_ispeed = line.baudRate;
     settings.c_ospeed = line.baudRate;
     return writeTermios(fd, settings);

@@ -14,6 +14,11 @@ struct TtyLine {
     std::uint8_t stopBits = 0; // 0 one, 1 one and a half (5 data bits only), 2 two
 };
 
+// The parity bits of a terminal's control flags (PARENB, PARODD, CMSPAR) for a parity code,
+// and the parity code that control flags stand for (their other bits do not count).
+std::uint32_t ttyParityFlags(std::uint8_t parity);
+std::uint8_t ttyParityOf(std::uint32_t controlFlags);
+
 // Each returns false with errno set on failure.
 bool ttyMakeRaw(int fd); // binary, no echo, no translation, reads never block
 bool ttyReadLine(int fd, TtyLine& line);

@@ -83,6 +83,7 @@ TEST_F(TelegramReceiverTest, ARepeatWithinTheWindowCountedFromAcceptanceIsDroppe
 
     clock.advance(1000ms);
     feed("4711\r"); // exactly at the window's end: still a repeat
+    EXPECT_EQ(taken(), Lines{});
     clock.advance(10ms);
     feed("4711\r"); // 1010 ms: new
     EXPECT_EQ(taken(), Lines{"4711"});

@@ -273,6 +273,17 @@ TEST_F(DbServTest, NumberedFieldsAreReadByComposedName) {
     DbServ server(path());
     EXPECT_EQ(makro2(server, "NAME", -1), DbValue(std::string()));
     EXPECT_THROW(makro2(server, "NAME", 1), platform::DbError); // no field NAME1
+
+    test::TableSpec divisions;
+    divisions.fields = {{"ABT0", 'C', 8}, {"ABT1", 'C', 8}, {"ABT2", 'C', 8}};
+    divisions.records = {test::padded("L\x94schzug", 8) + test::padded("Fl\x81gel", 8) +
+                         test::padded("\x8Eltere", 8)};
+    world.writeFile("ABTEIL.DBF", test::tableBytes(divisions));
+    DbServ numbered(path("ABTEIL.DBF"));
+    EXPECT_EQ(makro2(numbered, "ABT", 0), DbValue(std::string("L\xF6schzug")));
+    EXPECT_EQ(makro2(numbered, "ABT", 1), DbValue(std::string("Fl\xFCgel  ")));
+    EXPECT_EQ(makro2(numbered, "ABT", 2), DbValue(std::string("\xC4ltere  ")));
+
     platform::workareas::clearNamedValues();
     platform::workareas::setNamedValue("ABT7", std::string("Zug 7"));
     EXPECT_EQ(makro1("ABT", 7), DbValue(std::string("Zug 7")));

@@ -1,5 +1,8 @@
 // What the Linux serial ports add to the common contract: the names and their mapping, the
-// baud rates that termios has no constant for, and a line that goes away under a wait.
+// parity flags, the baud rates that termios has no constant for, and a line that goes away
+// under a wait.
+#include "platform/linux/serial_device.hpp"
+#include "platform/linux/tty_line.hpp"
 #include "platform/linux/windows_root.hpp"
 #include "platform/serial_port.hpp"
 #include "tests/serial_port/port_test_support.hpp"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <asm/termbits.h> // the flag values only; tty_line.hpp keeps <termios.h> away
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +39,42 @@ TEST_F(LinuxSerialPort, NamesMatchWithoutRegardToCaseAndInTheDeviceForm) {
     for (const char* notAPort : {"Com0", "Com", "Com10", "LPT1", "Com1x", "\\\\.\\COM0"}) {
         EXPECT_EQ(openSerialPort(notAPort).error, comm::errorFileNotFound) << notAPort;
     }
+}
+
+TEST(LinuxSerialPortNames, AComNameOpensItsDosdevicesLinkElseTheTtySOneBelowIt) {
+    test::ScratchWorld world;
+    const fs::path dosdevices = linux_host::windowsRoot() / "dosdevices";
+    fs::create_symlink("/dev/null", dosdevices / "com3");
+    const std::pair<const char*, fs::path> cases[] = {
+        {"Com1", "/dev/ttyS0"},
+        {"cOM9", "/dev/ttyS8"},
+        {"\\\\.\\COM12", "/dev/ttyS11"},
+        {"COM3", dosdevices / "com3"}, // the link wins
+        {"\\\\.\\com3", dosdevices / "com3"},
+        {"Com4", "/dev/ttyS3"},
+        {"Com0", ""},
+        {"LPT1", ""},
+    };
+    for (const auto& [name, device] : cases) {
+        EXPECT_EQ(linux_host::serialDevicePath(name), device) << name;
+    }
+}
+
+// A pty keeps no parity, so the flags that a port would get are checked here.
+TEST(LinuxSerialLine, TheFiveParityCodesMapOntoTheTermiosFlagsAndBack) {
+    const std::pair<std::uint8_t, std::uint32_t> cases[] = {
+        {0, 0},
+        {1, PARENB | PARODD},
+        {2, PARENB},
+        {3, PARENB | CMSPAR | PARODD},
+        {4, PARENB | CMSPAR},
+    };
+    for (const auto& [parity, flags] : cases) {
+        EXPECT_EQ(linux_host::ttyParityFlags(parity), flags) << int{parity};
+        EXPECT_EQ(linux_host::ttyParityOf(flags | CS8 | CREAD | CLOCAL | CSTOPB), parity)
+            << int{parity};
+    }
+    EXPECT_EQ(linux_host::ttyParityOf(PARODD | CMSPAR), 0); // without PARENB there is none
 }
 
 TEST_F(LinuxSerialPort, AFileThatIsNoTerminalIsNoPort) {
