@@ -17,9 +17,9 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 // Starts a program from a command line without waiting for it. The program name is looked up
 // as Windows does: the running program's directory, the current directory, then PATH, tried as
-// given and with ".EXE" appended, without regard to case. The program gets the current directory
-// and the environment, and no open files beyond the standard ones. False when it could not be
-// started.
+// given and with ".EXE" appended, without regard to case; on Linux a name that ends in ".EXE" is
+// also tried without it. The program gets the current directory and the environment, and no open
+// files beyond the standard ones. False when it could not be started.
 bool runCommand(std::string_view commandLine);
 
 // The raw command line of this process, program path included, as Windows gives it.

@@ -82,11 +82,23 @@ std::vector<fs::path> searchDirectories() {
     return directories;
 }
 
+// The spellings of a program name to try: as given, with ".EXE" appended, and, for a name that
+// ends in ".EXE", also without it, since a Linux build of a program has no such ending.
+std::vector<std::string> programNameCandidates(const std::string& name) {
+    std::vector<std::string> candidates{name, name + ".EXE"};
+    constexpr std::string_view ending = ".EXE";
+    if (name.size() > ending.size() &&
+        equalsIgnoreCase(std::string_view(name).substr(name.size() - ending.size()), ending)) {
+        candidates.push_back(name.substr(0, name.size() - ending.size()));
+    }
+    return candidates;
+}
+
 // The program file a command names, looked up as Windows does: a name with a directory part is
 // taken from there, a plain name from the program's own directory, the current directory and
-// PATH; each place is tried with the name as given and with ".EXE" appended.
+// PATH; each place is tried with each spelling of programNameCandidates.
 std::optional<fs::path> findProgram(const std::string& name) {
-    const std::string candidates[] = {name, name + ".EXE"};
+    const std::vector<std::string> candidates = programNameCandidates(name);
     if (name.find_first_of("\\/:") != std::string::npos) {
         for (const std::string& candidate : candidates) {
             if (const fs::path host = linux_host::toHost(candidate); isExecutableFile(host)) {

@@ -48,8 +48,10 @@ refused() {
     [ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started"
 }
 
-# A good start: the main program is started once; the starter ends about a second later.
+# A good start: the main program is started once; the starter ends about a second later. The
+# temporary directory, given in lower case and without its backslash, is written back as tested.
 fresh_suite
+sed -i 's/^TMPDirectory=.*/TMPDirectory=c:\\varo\\tmp\r/' "$SUITE/VARO.INI"
 run_starter "$SUITE"
 [ "$STATUS" -eq 0 ] || fail "exit code $STATUS after a good start"
 [ ! -s "$OUT" ] || fail "a good start said something"
@@ -62,7 +64,8 @@ run_starter "$SUITE"
 grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
     fail "no WINPARAMETER line in LOG.TXT"
 [ -e "$SUITE/tmp/TEST" ] && [ -e "$SUITE/log/TEST" ] || fail "the directories were not tested"
-grep -a -q -F 'TMPDirectory=C:\VARO\TMP\' "$SUITE/VARO.INI" || fail "TMPDirectory not written back"
+grep -a -q -F -x $'TMPDirectory=C:\\VARO\\TMP\\\r' "$SUITE/VARO.INI" ||
+    fail "TMPDirectory not written back"
 
 # A drive that is connected to the share already is taken as it is.
 rm -f "$SUITE/WVARO.RUNS"

@@ -64,13 +64,25 @@ TEST_F(Messages, QuitWithoutAConnectionOfThisStartShowsAndCallsNothing) {
 
 TEST(ConnectionErrorText, KnownCodesHaveTheirTextAndAnyOtherTheUnknownOne) {
     const std::pair<unsigned, const char*> cases[] = {
+        {5, "Zugriff nicht erlaubt"},
         {85, "Gew\xFCnschtes Laufwerk ist bereits verbunden"},
+        {66, "Unerlaubte Zuordnung - Drucker ?"},
+        {1200, "Fehlerhafte Laufwerksangabe"},
+        {67, "Server oder Freigabename ung\xFCltig oder nicht vorhanden"},
+        {1206, "Falsches Profile"},
+        {1204, "Kein Provider"},
+        {170, "Netzwerkfehler"},
+        {1223, "Verbindungswunsch wurde abgebrochen"},
         {1205, "The system IS unable TO open the user profile TO process persistent "
                "connections."},
+        {1202, "Gew\xFCnschtes Laufwerk bereits im Profile"},
         {1208, "Netzwerkfehler"},
+        {86, "Ung\xFCltiges Passwort"},
+        {1203, "Netzwerkproblem oder falscher Pfad"},
         {1222, "Netzwerk ist nicht gestartet"}, // what Wine answers
         {0, "Unbekannter Fehler"},
         {2250, "Unbekannter Fehler"},
+        {1201, "Unbekannter Fehler"},
     };
     for (const auto& [code, text] : cases) {
         EXPECT_EQ(connectionErrorText(code), text) << code;

@@ -4,6 +4,7 @@
 
 #include "platform/files.hpp"
 #include "starter/haupt.hpp"
+#include "tests/platform/wait_for_file.hpp"
 #include "tests/starter/starter_fixture.hpp"
 
 #include <algorithm>
@@ -181,6 +182,27 @@ TEST_F(OpeningDialogTest, OkEndsTheWaitAtOnce) {
     EXPECT_LT(took, 1.2);
     EXPECT_EQ(dialog.nSec, -1);
     EXPECT_TRUE(fs::exists(world.hostPath() / "STARTOK$"));
+}
+
+// "OK" starts the main program once more, by the name "WVARO.EXE". The stand-in of the main
+// program, which notes the name it was started under, lies in the current directory as the main
+// program of this platform: WVARO.exe on Windows, WVARO on Linux.
+TEST_F(OpeningDialogTest, OkStartsTheMainProgramAgainAsWvaroExe) {
+    const fs::path helpers = platform::hostPath(platform::programDirectory());
+    for (const auto& entry : fs::directory_iterator(helpers)) {
+        if (entry.path().stem() == "varo-wvaro-standin") {
+            fs::copy_file(entry.path(),
+                          world.hostPath() / ("WVARO" + entry.path().extension().string()));
+        }
+    }
+    world.writeFile("WVARO.DELAY", "0");
+    OpeningDialog dialog(&shell);
+    dialog.gui::DialogWindow::show();
+    user::click(*dialog.occOkButton);
+    gui::processPendingEvents();
+    EXPECT_EQ(dialog.nSec, -1);
+    EXPECT_EQ(varo::test::waitForFileContent(world.hostPath() / "WVARO.RUNS"), "WVARO.EXE\n");
+    dialog.endDialog();
 }
 
 TEST_F(OpeningDialogTest, AMarkerThatCannotBeMadeEndsTheWaitAtOnce) {

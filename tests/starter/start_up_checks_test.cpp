@@ -40,6 +40,32 @@ TEST_F(StartUpChecks, EachFailingCheckShowsItsMessageAndEndsTheStart) {
          "2.85-H !"},
         {"TEADR.DBF of a data version without EMAIL1", [](StarterTest& t) { t.writeTeadr(false); },
          "Bitte zuerst Update auf mindestens Version 1.0P vom 16.4.2000 durchf\xFChren !"},
+        // Two faults at once: the earlier check tells.
+        {"KONST.DBF missing in the configured data directory, and the lock marker",
+         [](StarterTest& t) {
+             fs::remove(t.world.hostPath() / "DATEN" / "KONST.DBF");
+             t.world.writeFile("DATEN/REORG.CTL", "");
+         },
+         "DBF-Directory ist fehlerhaft oder Konst.DBF fehlt !"},
+        {"no KONST.DBF to be found, and the lock marker",
+         [](StarterTest& t) {
+             t.writeSuiteIni("", "", "", "");
+             t.world.writeFile("REORG.CTL", ""); // where an empty data directory points
+         },
+         "Varo - Datenbanken fehlen oder fehlerhafter Eintrag in VARO.INI oder WIN.INI !"},
+        {"the lock marker, and EINM95.DBF missing",
+         [](StarterTest& t) {
+             t.world.writeFile("DATEN/REORG.CTL", "");
+             fs::remove(t.world.hostPath() / "DATEN" / "EINM95.DBF");
+         },
+         "Varo ist gesperrt - Bitte kontaktieren Sie Ihren Varo-Systemverwalter"},
+        {"EINM95.DBF missing, and TEADR.DBF without EMAIL1",
+         [](StarterTest& t) {
+             fs::remove(t.world.hostPath() / "DATEN" / "EINM95.DBF");
+             t.writeTeadr(false);
+         },
+         "Varo - Bitte installieren Sie zuerst das Varo-Windows/DOS-Update auf mind. 3.45-H / "
+         "2.85-H !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,6 +77,7 @@ TEST_F(StartUpChecks, EachFailingCheckShowsItsMessageAndEndsTheStart) {
         world.writeFile("DATEN/EINM95.DBF", "");
         writeTeadr(true);
         fs::remove(world.hostPath() / "DATEN" / "REORG.CTL");
+        fs::remove(world.hostPath() / "REORG.CTL");
         starter() = {};
         c.arrange(fixture);
 
@@ -127,6 +154,69 @@ TEST_F(StartUpChecks, AMissingTemporaryDirectoryFallsBackToTempAndIsWrittenBack)
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(starter().tempDisk, world.windowsPath() + "OTHERTMP\\");
     EXPECT_EQ(suiteKey("TMPDirectory"), world.windowsPath() + "OTHERTMP\\");
+}
+
+// A directory that takes no test file, also for root: its name "TEST" is taken by a directory.
+// What it made is taken away again, since it may lie outside the scratch world.
+class TestFileTaken {
+  public:
+    explicit TestFileTaken(const fs::path& directory)
+        : directory_(directory), directoryMade_(!fs::exists(directory)) {
+        fs::create_directories(directory);
+        if (fs::is_regular_file(directory / "TEST")) {
+            fs::remove(directory / "TEST"); // the empty test file of an earlier start
+        }
+        testMade_ = fs::create_directory(directory / "TEST");
+    }
+    ~TestFileTaken() {
+        std::error_code ignored;
+        if (testMade_) {
+            fs::remove(directory_ / "TEST", ignored);
+        }
+        if (directoryMade_) {
+            fs::remove(directory_, ignored);
+        }
+    }
+    TestFileTaken(const TestFileTaken&) = delete;
+    TestFileTaken& operator=(const TestFileTaken&) = delete;
+
+  private:
+    fs::path directory_;
+    bool directoryMade_;
+    bool testMade_ = false;
+};
+
+TEST_F(StartUpChecks, TheTemporaryDirectoryFallsBackPastABadTempAndOnlyAGoodOneIsWrittenBack) {
+    const std::string configured = world.windowsPath() + "GONE\\";
+    writeSuiteIni(world.windowsPath() + "DATEN\\", "", configured, world.windowsPath() + "LOG\\");
+    world.writeFile("AFILE", "a file where TEMP wants a directory");
+    const varo::test::ScopedEnvironment temp("TEMP", world.windowsPath() + "AFILE\\SUB");
+    world.writeFile("TMPDIR/keep", "");
+    {
+        SCOPED_TRACE("TEMP bad, TMP good");
+        const varo::test::ScopedEnvironment tmp("TMP", world.windowsPath() + "TMPDIR");
+        EXPECT_TRUE(runStartUpChecks());
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_EQ(starter().tempDisk, world.windowsPath() + "TMPDIR\\");
+        EXPECT_EQ(suiteKey("TMPDirectory"), world.windowsPath() + "TMPDIR\\");
+    }
+    {
+        SCOPED_TRACE("all four candidates bad");
+        writeSuiteIni(world.windowsPath() + "DATEN\\", "", configured,
+                      world.windowsPath() + "LOG\\");
+        const TestFileTaken tmpTaken(world.hostPath() / "TMPDIR");
+        const varo::test::ScopedEnvironment tmp("TMP", world.windowsPath() + "TMPDIR");
+        const TestFileTaken cTempTaken(platform::hostPath("C:\\TEMP"));
+        const TestFileTaken programDirectoryTaken(platform::hostPath(platform::programDirectory()));
+        starter() = {}; // a start of its own, in the suite directory again
+        platform::setDefaultDirectory("");
+        platform::setSearchPath("");
+        EXPECT_TRUE(runStartUpChecks());
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Hinweis: VARO.INI - Fehlerhafter Eintrag in "
+                                                    "\xB4TMPDirectory\xB4 !"});
+        EXPECT_EQ(starter().tempDisk, "");
+        EXPECT_EQ(suiteKey("TMPDirectory"), configured) << "nothing is written back";
+    }
 }
 
 TEST_F(StartUpChecks, ALogDirectoryThatTakesNoFileIsReportedAndTheStartGoesOn) {

@@ -65,6 +65,15 @@ class UpdateTest : public StarterTest {
         const auto stamp = listedStamp(world.windowsPath() + relative);
         return stamp ? "vom " + stamp->date.text() + " um " + stamp->time : "-";
     }
+    // The bytes, date and time of the workstation's program files.
+    std::vector<std::string> workstationCopies() const {
+        std::vector<std::string> copies;
+        for (const char* name : {"WVARO.EXE", "VAROVER.INF", "bBrw20.dll", "bServ20.dll"}) {
+            copies.push_back(std::string(name) + " " + stampText(name) + ": " +
+                             world.readFile(name));
+        }
+        return copies;
+    }
     void forceUpdate() {
         world.writeFile("VARO.INI", world.readFile("VARO.INI") + "[VaroUpdate]\r\nForce=yes \r\n");
     }
@@ -162,6 +171,7 @@ TEST_F(UpdateTest, OnlyANewerMasterOfTheProgramOrOfTheBrowserLibraryMakesTheOffe
         }
         starter().oUpdate.reset();
         c.arrange(*this);
+        const std::vector<std::string> before = workstationCopies();
         if (c.offered) {
             gui.op.then([] { user::click(*starter().oUpdate->occPushButton2); });
         }
@@ -169,8 +179,7 @@ TEST_F(UpdateTest, OnlyANewerMasterOfTheProgramOrOfTheBrowserLibraryMakesTheOffe
         EXPECT_EQ(starter().oUpdate != nullptr, c.offered);
         EXPECT_EQ(gui.op.pendingActions(), 0u);
         EXPECT_TRUE(gui.op.boxes().empty());
-        EXPECT_EQ(world.readFile("WVARO.EXE").empty(), !fs::exists(world.hostPath() / "WVARO.EXE"))
-            << "Abbruch copies nothing";
+        EXPECT_EQ(workstationCopies(), before) << "Abbruch copies nothing";
     }
 }
 
@@ -283,6 +292,17 @@ TEST_F(UpdateTest, InstallCopiesOnlyTheLibrariesThatAreNewerAndOnTheWorkstation)
     EXPECT_EQ(boxes(), (std::vector<std::string>{
                            "Hinweis: Update wurde erfolgreich durchgef\xFChrt !",
                            "Hinweis: Update von bBrw20.dll wurde erfolgreich durchgef\xFChrt !"}));
+
+    // A library that the workstation does not have is not copied, however new the master.
+    fs::remove(world.hostPath() / "bServ20.dll");
+    file("DATEN/bServ20.dll", "new server", 1);
+    file("bBrw20.dll", "old", 50);
+    starter().oUpdate.reset();
+    answerWith(seen, [](Update& d) { return d.occPushButton1; });
+    updateCheck();
+    EXPECT_EQ(world.readFile("bBrw20.dll"), "new browser");
+    EXPECT_FALSE(fs::exists(world.hostPath() / "bServ20.dll"));
+    EXPECT_EQ(boxes().size(), 4u) << "no message about bServ20.dll";
 }
 
 TEST_F(UpdateTest, AProgramThatCannotBeReplacedStaysWholeAndNothingElseIsCopied) {

@@ -57,10 +57,15 @@ TEST(RunCommandLinux, FindsAProgramInTheCurrentDirectoryInAnyCase) {
     fs::copy_file(helperProgram(), world.hostPath() / "Copied.exe");
     ASSERT_TRUE(runCommand(R"(.\COPIED first.txt 1)"));
     ASSERT_TRUE(runCommand("copied.EXE second.txt 2"));
-    ASSERT_TRUE(test::waitForFile(world.hostPath() / "first.txt"));
-    ASSERT_TRUE(test::waitForFile(world.hostPath() / "second.txt"));
-    EXPECT_EQ(world.readFile("first.txt"), "1\n");
-    EXPECT_EQ(world.readFile("second.txt"), "2\n");
+    // A Linux program has no ".EXE": a name with that ending finds it without the ending too.
+    fs::copy_file(helperProgram(), world.hostPath() / "Native");
+    ASSERT_TRUE(runCommand("NATIVE.EXE third.txt 3"));
+    ASSERT_TRUE(runCommand(R"(".\native.Exe" fourth.txt 4)"));
+    EXPECT_FALSE(runCommand("NATIVE.EX"));
+    EXPECT_EQ(test::waitForFileContent(world.hostPath() / "first.txt"), "1\n");
+    EXPECT_EQ(test::waitForFileContent(world.hostPath() / "second.txt"), "2\n");
+    EXPECT_EQ(test::waitForFileContent(world.hostPath() / "third.txt"), "3\n");
+    EXPECT_EQ(test::waitForFileContent(world.hostPath() / "fourth.txt"), "4\n");
 }
 
 TEST(RunCommandLinux, LeavesNoChildProcessBehind) {

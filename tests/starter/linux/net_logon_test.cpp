@@ -51,6 +51,17 @@ TEST_F(NetLogonTest, ALetterConnectedElsewhereIsNamedAndLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(g()));
 }
 
+// A start refused before it asked for the drive leaves the share that an earlier start connected
+// for the main program; only the guard keeps it, since the link itself is one to cancel.
+TEST_F(NetLogonTest, QuitLeavesADriveThatAnotherStartConnected) {
+    ASSERT_TRUE(netLogon("G:", "\\\\VAROSRV\\DATEN"));
+    starter() = {}; // the next start
+    starter().cDBFDir = "G:\\DATEN\\";
+    myQuit();
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(fs::is_symlink(g()));
+}
+
 TEST_F(NetLogonTest, AFailedConnectionShowsTheTextOfItsCode) {
     struct Case {
         const char* drive;
