@@ -4,8 +4,17 @@
 #include "starter/start_up_checks.hpp"
 #include "tests/starter/starter_fixture.hpp"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace varo::starter::test {
 namespace {
@@ -69,6 +78,81 @@ TEST_F(NetLogonTest, AFailedConnectionShowsTheTextOfItsCode) {
         EXPECT_EQ(gui.op.boxes().back().text, c.text);
     }
     EXPECT_FALSE(starter().lNetConnected);
+}
+
+// Names that would lead out of the share tree, or name no single folder below it, are no share.
+TEST_F(NetLogonTest, ANameThatIsNoFolderBelowTheSharesMakesNoLink) {
+    fs::create_directories(share("daten") / "x");
+    const std::string names[] = {
+        "\\\\..\\..",
+        "\\\\.\\..",
+        "\\\\..\\VAROSRV",
+        "\\\\VAROSRV\\..",
+        "\\\\VAROSRV\\.",
+        "\\\\.\\VAROSRV",
+        "\\\\\\DATEN",
+        "\\\\VAROSRV\\",
+        "\\\\VAROSRV",
+        "\\\\VAROSRV/DATEN",
+        "\\\\VAROSRV\\DATEN\\X",
+        "\\\\VAROSRV\\DATEN/X",
+        std::string("\\\\VAROSRV\\DA\0TEN", 16),
+    };
+    for (const std::string& name : names) {
+        EXPECT_FALSE(netLogon("G:", name)) << name;
+        EXPECT_EQ(starter().cErr, "Server oder Freigabename ung\xFCltig oder nicht vorhanden")
+            << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(g()))) << name;
+    }
+    EXPECT_FALSE(starter().lNetConnected);
+}
+
+// Starters that connect the free letter at the same moment (a workstation whose programs are
+// started together): each finds the letter connected to the share, whichever made the link.
+TEST_F(NetLogonTest, StartsThatConnectTheLetterAtOnceAllFindItConnected) {
+    constexpr int racers = 3;
+    constexpr int rounds = 40;
+    const std::string racer = VARO_NET_LOGON_RACER;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(g());
+        const std::string go = "go" + std::to_string(round);
+        ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+        // Held open here, the pipe neither blocks the racers' opens nor ends their reads.
+        const int gate = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(gate, 0);
+        std::vector<pid_t> pids;
+        std::vector<std::string> results;
+        for (int i = 0; i < racers; ++i) {
+            results.push_back("result" + std::to_string(round) + "-" + std::to_string(i));
+            std::vector<std::string> args = {racer, go, results.back(), "G:", "\\\\VAROSRV\\DATEN"};
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, racer.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+            pids.push_back(pid);
+        }
+        for (const std::string& result : results) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(result + ".ready") && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        const std::string bytes(racers, 'g');
+        ASSERT_EQ(::write(gate, bytes.data(), bytes.size()), racers);
+        for (const pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        ::close(gate);
+        for (const std::string& result : results) {
+            EXPECT_EQ(world.readFile(result), "TRUE") << "round " << round;
+        }
+        EXPECT_TRUE(fs::equivalent(g(), share("daten"))) << "round " << round;
+    }
 }
 
 TEST_F(NetLogonTest, LogoffKeepsADriveWithOpenFilesAndForgetsOneThatIsGone) {
