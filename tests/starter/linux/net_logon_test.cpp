@@ -1,5 +1,7 @@
 #include "starter/net_logon.hpp"
 
+#include "starter/app.hpp"
+
 #include "starter/messages.hpp"
 #include "starter/start_up_checks.hpp"
 #include "tests/starter/starter_fixture.hpp"
@@ -194,6 +196,19 @@ TEST_F(NetLogonTest, TheOldTeadrIsClosedBeforeTheDriveIsDisconnected) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"Hinweis: Bitte zuerst Update auf mindestens "
                                                 "Version 1.0P vom 16.4.2000 durchf\xFChren !"});
     EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+}
+
+// A TEADR.DBF that is no table ends the start as a runtime error, which takes the refusal's way
+// out: the drive this start connected goes down.
+TEST_F(NetLogonTest, ARuntimeErrorOfTheChecksDisconnectsTheDrive) {
+    fs::create_directories(share("daten") / "varo");
+    std::ofstream(share("daten") / "varo" / "KONST.DBF").close();
+    std::ofstream(share("daten") / "varo" / "EINM95.DBF").close();
+    std::ofstream(share("daten") / "varo" / "TEADR.DBF") << "keine Tabelle";
+    writeSuiteIni("G:\\VARO\\", "\\\\VAROSRV\\DATEN", "", "");
+    EXPECT_EQ(runStarter(), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+    EXPECT_FALSE(starter().lNetConnected);
 }
 
 TEST_F(NetLogonTest, AShareNameOfThreeCharactersAsksForNoConnection) {
