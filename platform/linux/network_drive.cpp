@@ -82,7 +82,9 @@ std::optional<std::string> shareOfTarget(const fs::path& target) {
     return std::nullopt;
 }
 
-// Where a drive link points, absolute; nothing when the letter has no link.
+// Where a drive link points, absolute as the folder of the shares is, so that a link that a
+// connection made is known by its path below unc/ alone, wherever that leads now; nothing when
+// the letter has no link.
 std::optional<fs::path> linkTarget(const fs::path& link) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(link, error))) {
@@ -92,7 +94,7 @@ std::optional<fs::path> linkTarget(const fs::path& link) {
     if (error) {
         return std::nullopt;
     }
-    return (link.parent_path() / target).lexically_normal();
+    return fs::absolute(link.parent_path() / target, error).lexically_normal();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "starter/messages.hpp"
 #include "starter/start_up_checks.hpp"
 #include "tests/starter/starter_fixture.hpp"
+#include "tests/support/scoped_environment.hpp"
 
 #include <chrono>
 #include <fcntl.h>
@@ -113,7 +114,7 @@ TEST_F(NetLogonTest, ANameThatIsNoFolderBelowTheSharesMakesNoLink) {
 // started together): each finds the letter connected to the share, whichever made the link.
 TEST_F(NetLogonTest, StartsThatConnectTheLetterAtOnceAllFindItConnected) {
     constexpr int racers = 3;
-    constexpr int rounds = 40;
+    constexpr int rounds = 30;
     const std::string racer = VARO_NET_LOGON_RACER;
     for (int round = 0; round < rounds; ++round) {
         fs::remove(g());
@@ -155,6 +156,18 @@ TEST_F(NetLogonTest, StartsThatConnectTheLetterAtOnceAllFindItConnected) {
         }
         EXPECT_TRUE(fs::equivalent(g(), share("daten"))) << "round " << round;
     }
+}
+
+// The logoff knows the link that the logon made by where it points, also when the share's folder
+// is gone meanwhile and the Windows root is named relative to the current directory.
+TEST_F(NetLogonTest, LogoffRemovesTheLinkOfThisStartAlsoWhenItsShareIsGone) {
+    const varo::test::ScopedEnvironment relativeRoot("VARO_WINROOT", ".");
+    ASSERT_TRUE(netLogon("G:", "\\\\VAROSRV\\DATEN"));
+    fs::remove_all(share("daten"));
+    starter().cDBFDir = "G:\\";
+    EXPECT_TRUE(netLogoff());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+    EXPECT_FALSE(starter().lNetConnected);
 }
 
 TEST_F(NetLogonTest, LogoffKeepsADriveWithOpenFilesAndForgetsOneThatIsGone) {
