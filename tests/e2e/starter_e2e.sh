@@ -98,6 +98,7 @@ run_starter "$SUITE"
 grep -q -F '[Hinweis] VARO.INI - Fehlerhafter Eintrag in ´LogDirectory´ ! -> OK' "$OUT" ||
     fail "no message about the log directory"
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started"
+
 # A TEADR.DBF that cannot be opened is a runtime error: the report names the file and the cause
 # on the console and in LOG.TXT, and the start is refused as every other one: nothing is
 # started, and the drive this start connected is disconnected, unless the program that holds
