@@ -1,7 +1,8 @@
 #pragma once
-// Requests of the system that the program end: on Linux SIGTERM and SIGINT; on Windows the
-// console's Ctrl+C, Ctrl+Break and close events and the end of the session (logoff, shutdown),
-// which a hidden top-level window of the watch learns through WM_ENDSESSION. While a watch
+// Requests of the system that the program end: on Linux SIGTERM, SIGINT and SIGHUP (unless the
+// program was started to ignore the hangup); on Windows the console's Ctrl+C, Ctrl+Break and
+// close events and the end of the session (logoff, shutdown), which a hidden top-level window
+// of the watch learns through WM_ENDSESSION. While a watch
 // lives, such a request no longer kills the process: the handler is called on a thread of the
 // watch instead, and the program ends in order. The handler should return only once that is
 // done: the answer to WM_ENDSESSION waits for it, and the system ends the process soon after.

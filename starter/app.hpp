@@ -8,9 +8,15 @@ namespace varo::starter {
 // APP:START.
 void appStart();
 
+// The program: APP:START and the end that a runtime error gives it. Returns the program's exit
+// code.
+int runStarter();
+
 // What happens to a runtime error: the starter has no error handler of its own, so an error
-// ends it at once, told on the console and in an error box. Nothing is started after it.
-// Returns the program's exit code.
-int endAfterRuntimeError(const std::exception& error);
+// ends it at once, told on the console and in an error box and logged in LOG.TXT, with the
+// lines of the error object (the file involved among them) when it is one. A start that it ends
+// before the main program was started is refused: MYQUIT takes down the drive this start
+// connected or found. Nothing is started after it. Returns the program's exit code.
+int endAfterRuntimeError(std::exception_ptr error);
 
 } // namespace varo::starter

@@ -4,16 +4,9 @@
 #include "resources/starter_resources.hpp"
 #include "starter/app.hpp"
 
-#include <exception>
-
 int main(int argc, char** argv) {
     using namespace varo;
     platform::setCommandLineArguments(argc, argv);
     platform::gui::setResourceModule(&resources::starterResources());
-    try {
-        starter::appStart();
-    } catch (const std::exception& error) {
-        return starter::endAfterRuntimeError(error);
-    }
-    return 0;
+    return starter::runStarter();
 }

@@ -51,6 +51,15 @@ bool netLogon(std::string_view drive, std::string_view share) {
         }
     } else {
         result = network::addConnection(drive, wanted);
+        if (result == network::neterror::alreadyAssigned) {
+            // Another program connected the letter between the question and the request
+            // (several starts at once): when that is the share wanted, this start found it.
+            connected.clear();
+            if (network::queryConnection(drive, connected) == 0 &&
+                platform::upper(platform::trimRight(connected)) == wanted) {
+                result = 0;
+            }
+        }
     }
     StarterValues& values = starter();
     if (result == 0) {

@@ -71,6 +71,7 @@ void OpeningDialog::show() {
     shared::warte(0.1);
     platform::File::create(marker).close();
     platform::runCommand("\".\\WVARO\"");
+    starter().mainProgramStarted = true;
     nSec = steadySeconds() + handshakeSeconds;
     enableShell(false);
     while (nSec > steadySeconds() && platform::fileExists(marker)) {

@@ -32,6 +32,9 @@ struct StarterValues {
     std::shared_ptr<Update> oUpdate;
     // This start made or found the data drive's connection to the configured share.
     bool lNetConnected = false;
+    // The splash window has started the main program: from then on the start is no longer
+    // refused, and the data drive stays connected for the main program.
+    bool mainProgramStarted = false;
     // The text of the last failed connection (CERR).
     std::string cErr;
 };

@@ -20,6 +20,9 @@
 namespace varo::platform::gui {
 
 class Widget;
+namespace detail {
+struct Inbox;
+}
 
 enum class ExecMode {
     untilShellClosed, // run until no shell window of this thread is open
@@ -59,6 +62,23 @@ class MessageTarget {
 
   private:
     std::shared_ptr<Endpoint> endpoint_;
+};
+
+// Thrown by the loop of a thread that another thread asked to end (LoopTarget::end), once: at
+// the loop's next step, and so out of the wait, the modal box or the console operator's
+// question that the thread is in. Not an std::exception, so no ordinary catch takes it.
+struct LoopEnded {};
+
+// The loop of the thread that took it, as other threads see it.
+class LoopTarget {
+  public:
+    static LoopTarget ofThisThread();
+    // Asks the loop to end; from any thread.
+    void end() const;
+
+  private:
+    explicit LoopTarget(std::shared_ptr<detail::Inbox> inbox) : inbox_(std::move(inbox)) {}
+    std::shared_ptr<detail::Inbox> inbox_;
 };
 
 // Handles the messages that other threads have sent to this thread's windows and that wait;

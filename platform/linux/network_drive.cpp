@@ -51,6 +51,13 @@ std::optional<fs::path> entryNamed(const fs::path& directory, std::string_view n
     return std::nullopt;
 }
 
+// A server or share name that names one folder below unc/: not empty, not "." or "..", and
+// without a separator or a NUL, so that no name leads out of the shares.
+bool isFolderName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 // The share ("\\SERVER\SHARE") whose folder the link's target is: by the target's path below
 // unc/, else by being the same directory as a share's folder.
 std::optional<std::string> shareOfTarget(const fs::path& target) {
@@ -75,7 +82,9 @@ std::optional<std::string> shareOfTarget(const fs::path& target) {
     return std::nullopt;
 }
 
-// Where a drive link points, absolute; nothing when the letter has no link.
+// Where a drive link points, absolute as the folder of the shares is, so that a link that a
+// connection made is known by its path below unc/ alone, wherever that leads now; nothing when
+// the letter has no link.
 std::optional<fs::path> linkTarget(const fs::path& link) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(link, error))) {
@@ -85,7 +94,7 @@ std::optional<fs::path> linkTarget(const fs::path& link) {
     if (error) {
         return std::nullopt;
     }
-    return (link.parent_path() / target).lexically_normal();
+    return fs::absolute(link.parent_path() / target, error).lexically_normal();
 }
 
 } // namespace
@@ -114,21 +123,27 @@ unsigned addConnection(std::string_view drive, std::string_view remoteName) {
     }
     const std::string_view names = remoteName.substr(2);
     const auto separator = names.find('\\');
-    if (separator == std::string_view::npos || separator == 0 || separator + 1 == names.size() ||
-        names.find('\\', separator + 1) != std::string_view::npos) {
+    if (separator == std::string_view::npos) {
         return neterror::badNetName;
     }
-    const auto server = entryNamed(uncDirectory(), names.substr(0, separator));
-    const auto share = server ? entryNamed(*server, names.substr(separator + 1)) : std::nullopt;
+    const std::string_view serverName = names.substr(0, separator);
+    const std::string_view shareName = names.substr(separator + 1);
+    if (!isFolderName(serverName) || !isFolderName(shareName)) {
+        return neterror::badNetName;
+    }
+    const auto server = entryNamed(uncDirectory(), serverName);
+    const auto share = server ? entryNamed(*server, shareName) : std::nullopt;
     std::error_code error;
     if (!share || !fs::is_directory(*share, error)) {
         return neterror::badNetName;
     }
-    if (fs::symlink_status(*link, error).type() != fs::file_type::not_found) {
-        return neterror::alreadyAssigned;
-    }
+    // Making the link is the one step that takes the letter, so of several programs that
+    // connect it at once exactly one succeeds; the others find it taken.
     const fs::path target = fs::path("..") / "unc" / server->filename() / share->filename();
     fs::create_directory_symlink(target, *link, error);
+    if (error == std::errc::file_exists) {
+        return neterror::alreadyAssigned;
+    }
     return error ? neterror::accessDenied : 0;
 }
 

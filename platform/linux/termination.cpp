@@ -27,6 +27,12 @@ TerminationWatch::TerminationWatch(std::function<void()> onRequest) : state_(new
     sigemptyset(&state.mask);
     sigaddset(&state.mask, SIGTERM);
     sigaddset(&state.mask, SIGINT);
+    // The terminal hanging up asks the program to end as well, unless it was started to ignore
+    // that (nohup).
+    struct sigaction hangup {};
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) {
+        sigaddset(&state.mask, SIGHUP);
+    }
     // Threads started later by this one inherit the mask, so the signal reaches only the fd.
     pthread_sigmask(SIG_BLOCK, &state.mask, &state.previousMask);
     state.signals = signalfd(-1, &state.mask, SFD_CLOEXEC);

@@ -101,4 +101,51 @@ run_starter "$SUITE"
 grep -q -F '[Hinweis] VARO.INI - Fehlerhafter Eintrag in ´LogDirectory´ ! -> OK' "$OUT" ||
     fail "no message about the log directory"
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started"
+
+# A TEADR.DBF that cannot be opened is a runtime error: the report names the file and the cause
+# on the console and in LOG.TXT, and the start is refused as every other one: nothing is
+# started, and the drive this start connected is disconnected, unless the program that holds
+# the table open keeps it in use.
+runtime_error_refused() { # CAUSE
+    [ "$STATUS" -eq 1 ] || fail "exit code $STATUS with TEADR.DBF unusable"
+    grep -q -F '[wvarostart] Laufzeitfehler: ' "$OUT" || fail "no error box"
+    grep -q -F 'Filename: G:\DATEN\TEADR.DBF' "$OUT" || fail "the report does not name TEADR.DBF"
+    grep -q -F -- "$1" "$OUT" || fail "the report does not name the cause '$1'"
+    grep -a -q -F '| >???< | Laufzeitfehler: ' "$SUITE/LOG.TXT" &&
+        grep -a -q -F '; Filename: G:\DATEN\TEADR.DBF; ' "$SUITE/LOG.TXT" ||
+        fail "no LOG.TXT line naming TEADR.DBF"
+    [ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started"
+}
+fresh_suite
+printf 'keine Tabelle' >"$DATA/TEADR.DBF"
+run_starter "$SUITE"
+runtime_error_refused 'Description: '
+[ ! -L "$DRIVE" ] || fail "drive G: stayed connected after the runtime error"
+fresh_suite
+(exec 9<"$DATA/TEADR.DBF" && flock -x 9 && exec sleep 600) &
+HOLDER=$!
+for _ in $(seq 600); do
+    flock -n -s "$DATA/TEADR.DBF" true || break
+    sleep 0.05
+done
+run_starter "$SUITE"
+kill "$HOLDER" 2>/dev/null || true
+wait "$HOLDER" 2>/dev/null || true
+runtime_error_refused 'Ursache: Datei wird von einem anderen Programm benutzt'
+grep -q -F '[Hinweis] Varo kann das Netzlaufwerk nicht trennen, da es noch in Benutzung ist ! -> OK' "$OUT" ||
+    fail "the drive in use by the holder was not told"
+
+# A request to end (SIGTERM, SIGINT, SIGHUP) while the lock message waits at a terminal for its
+# answer ends the start as a refusal: the drive this start connected is disconnected, nothing is
+# started, the exit code is 0.
+for signal in TERM INT HUP; do
+    fresh_suite
+    touch "$DATA/REORG.CTL"
+    STATUS=0
+    (cd "$SUITE" && exec /usr/bin/python3 "$SOURCE/tests/e2e/signal_at_question.py" \
+        "$BUILD/starter/wvarostart" "SIG$signal") >"$OUT" 2>&1 </dev/null || STATUS=$?
+    [ "$STATUS" -eq 0 ] || fail "SIG$signal at the question: $(tail -n 1 "$OUT")"
+    [ ! -L "$DRIVE" ] || fail "drive G: stayed connected after SIG$signal"
+    [ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started after SIG$signal"
+done
 echo "starter end to end: passed"

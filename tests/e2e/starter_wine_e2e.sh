@@ -100,6 +100,19 @@ check_refused 'rm "$SUITE/VARO.INI"; suite_directory_entry ""' \
 grep -a -q -i -F 'Directory=C:\varo' "$WININI" || fail "the empty suite directory entry was not written"
 suite_directory_entry 'C:\VARO'
 
+# A TEADR.DBF that is no table is a runtime error: its report names the file, in the error box
+# and in LOG.TXT, and the start is refused.
+fresh_suite
+printf 'keine Tabelle' >"$DATA/TEADR.DBF"
+run_starter
+[ "$STATUS" -eq 1 ] || fail "exit code $STATUS with a broken TEADR.DBF"
+grep -q -F '[wvarostart] Laufzeitfehler: ' <<<"$BOXES" || fail "no error box, boxes were '$BOXES'"
+grep -q -F 'Filename: C:\VARO\DATEN\TEADR.DBF' <<<"$BOXES" ||
+    fail "the error box does not name TEADR.DBF: '$BOXES'"
+grep -a -q -F '; Filename: C:\VARO\DATEN\TEADR.DBF; ' "$SUITE/LOG.TXT" ||
+    fail "no LOG.TXT line naming TEADR.DBF"
+[ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started"
+
 # A forced update: the master WVARO.EXE in the data directory is newer and carries other bytes;
 # the answerer presses the install button, the workstation gets the master with its date, the
 # new program is started, and the next start offers nothing.

@@ -108,6 +108,24 @@ TEST_F(SyncSendTest, AnErrorInTheHandlerReleasesTheSenderAndReachesTheWindowsThr
     EXPECT_EQ(result, 0);
 }
 
+// Another thread (a termination watch's handler) ends the loop: the wait it is in ends, the next
+// step throws LoopEnded, once, and the loop then goes on as before.
+TEST_F(SyncSendTest, AnotherThreadEndsTheLoopOutOfItsWaitOnce) {
+    std::thread other([loop = LoopTarget::ofThisThread()] { loop.end(); });
+    const auto waitAndStep = [] {
+        for (;;) {
+            waitForEvent(1h); // only the end request comes
+            processPendingEvents();
+        }
+    };
+    EXPECT_THROW(waitAndStep(), LoopEnded);
+    other.join();
+    bool posted = false;
+    post([&] { posted = true; });
+    EXPECT_NO_THROW(processPendingEvents());
+    EXPECT_TRUE(posted);
+}
+
 TEST_F(SyncSendTest, ASendOnTheWindowsOwnThreadIsHandledAtOnce) {
     EXPECT_EQ(window.sendMessage(commNotify, 1, 0), 42);
     EXPECT_EQ(window.sendMessage(0x10, 0, 0), 0); // a message the window does not handle

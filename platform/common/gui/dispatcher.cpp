@@ -134,6 +134,12 @@ bool Dispatcher::step() {
     if (deferred_) {
         std::rethrow_exception(std::exchange(deferred_, nullptr));
     }
+    {
+        std::lock_guard lock(inbox_->mutex);
+        if (std::exchange(inbox_->endRequested, false)) {
+            throw LoopEnded{};
+        }
+    }
     if (serviceSends()) {
         return true;
     }
@@ -174,11 +180,13 @@ void Dispatcher::deferException(std::exception_ptr error) {
 }
 
 namespace {
-// Waits for a send from another thread to this thread's windows, at most the timeout (none: no
-// limit); true when one waits.
-bool waitForSendWithin(std::optional<std::chrono::nanoseconds> timeout) {
+// Waits for a send from another thread to this thread's windows, or also for a request to end
+// the loop, at most the timeout (none: no limit); true when one waits.
+bool waitForSendWithin(std::optional<std::chrono::nanoseconds> timeout, bool endCounts) {
     const auto& inbox = Dispatcher::current().inbox();
-    const auto arrived = [&] { return !inbox->queue.empty(); };
+    const auto arrived = [&] {
+        return !inbox->queue.empty() || (endCounts && inbox->endRequested);
+    };
     std::unique_lock lock(inbox->mutex);
     if (!timeout) {
         inbox->arrived.wait(lock, arrived);
@@ -190,7 +198,7 @@ bool waitForSendWithin(std::optional<std::chrono::nanoseconds> timeout) {
 
 void waitUntil(std::optional<std::chrono::nanoseconds> deadline) {
     if (!deadline) {
-        waitForSendWithin(std::nullopt);
+        waitForSendWithin(std::nullopt, true);
         return;
     }
     Clock& installed = clock();
@@ -199,7 +207,7 @@ void waitUntil(std::optional<std::chrono::nanoseconds> deadline) {
         return;
     }
     if (&installed == &systemClock()) {
-        waitForSendWithin(*deadline - now);
+        waitForSendWithin(*deadline - now, true);
     } else {
         installed.sleep(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
     }
@@ -266,6 +274,19 @@ std::intptr_t MessageTarget::send(const Message& message) const {
     return send.result;
 }
 
+LoopTarget LoopTarget::ofThisThread() {
+    return LoopTarget(detail::Dispatcher::current().inbox());
+}
+
+void LoopTarget::end() const {
+    {
+        std::lock_guard lock(inbox_->mutex);
+        inbox_->endRequested = true;
+        inbox_->arrived.notify_all();
+    }
+    backend().wake(*inbox_);
+}
+
 bool serviceSends() {
     return detail::Dispatcher::current().serviceSends();
 }
@@ -281,7 +302,7 @@ void waitServicingSends(const std::function<bool()>& done) {
 }
 
 bool waitForSend(std::chrono::nanoseconds timeout) {
-    return detail::waitForSendWithin(timeout);
+    return detail::waitForSendWithin(timeout, false);
 }
 
 void waitForEvent(std::chrono::nanoseconds timeout) {

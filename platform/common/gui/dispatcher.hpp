@@ -35,7 +35,8 @@ struct Inbox {
     std::condition_variable arrived;
     std::condition_variable completed;
     std::deque<PendingSend*> queue;
-    bool closed = false; // the thread has ended: sends fail at once
+    bool closed = false;       // the thread has ended: sends fail at once
+    bool endRequested = false; // LoopTarget::end: the loop throws LoopEnded at its next step
     // The backend's native wake-up of this thread, if it needs one; made by the backend on
     // the thread itself, under the mutex.
     std::shared_ptr<void> nativeWake;

@@ -1,11 +1,23 @@
 #include "starter/net_logon.hpp"
 
+#include "starter/app.hpp"
+
 #include "starter/messages.hpp"
 #include "starter/start_up_checks.hpp"
 #include "tests/starter/starter_fixture.hpp"
+#include "tests/support/scoped_environment.hpp"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace varo::starter::test {
 namespace {
@@ -82,6 +94,93 @@ TEST_F(NetLogonTest, AFailedConnectionShowsTheTextOfItsCode) {
     EXPECT_FALSE(starter().lNetConnected);
 }
 
+// Names that would lead out of the share tree, or name no single folder below it, are no share.
+TEST_F(NetLogonTest, ANameThatIsNoFolderBelowTheSharesMakesNoLink) {
+    fs::create_directories(share("daten") / "x");
+    const std::string names[] = {
+        "\\\\..\\..",
+        "\\\\.\\..",
+        "\\\\..\\VAROSRV",
+        "\\\\VAROSRV\\..",
+        "\\\\VAROSRV\\.",
+        "\\\\.\\VAROSRV",
+        "\\\\\\DATEN",
+        "\\\\VAROSRV\\",
+        "\\\\VAROSRV",
+        "\\\\VAROSRV/DATEN",
+        "\\\\VAROSRV\\DATEN\\X",
+        "\\\\VAROSRV\\DATEN/X",
+        std::string("\\\\VAROSRV\\DA\0TEN", 16),
+    };
+    for (const std::string& name : names) {
+        EXPECT_FALSE(netLogon("G:", name)) << name;
+        EXPECT_EQ(starter().cErr, "Server oder Freigabename ung\xFCltig oder nicht vorhanden")
+            << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(g()))) << name;
+    }
+    EXPECT_FALSE(starter().lNetConnected);
+}
+
+// Starters that connect the free letter at the same moment (a workstation whose programs are
+// started together): each finds the letter connected to the share, whichever made the link.
+TEST_F(NetLogonTest, StartsThatConnectTheLetterAtOnceAllFindItConnected) {
+    constexpr int racers = 3;
+    constexpr int rounds = 30;
+    const std::string racer = VARO_NET_LOGON_RACER;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(g());
+        const std::string go = "go" + std::to_string(round);
+        ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+        // Held open here, the pipe neither blocks the racers' opens nor ends their reads.
+        const int gate = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(gate, 0);
+        std::vector<pid_t> pids;
+        std::vector<std::string> results;
+        for (int i = 0; i < racers; ++i) {
+            results.push_back("result" + std::to_string(round) + "-" + std::to_string(i));
+            std::vector<std::string> args = {racer, go, results.back(), "G:", "\\\\VAROSRV\\DATEN"};
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, racer.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+            pids.push_back(pid);
+        }
+        for (const std::string& result : results) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(result + ".ready") && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        const std::string bytes(racers, 'g');
+        ASSERT_EQ(::write(gate, bytes.data(), bytes.size()), racers);
+        for (const pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        ::close(gate);
+        for (const std::string& result : results) {
+            EXPECT_EQ(world.readFile(result), "TRUE") << "round " << round;
+        }
+        EXPECT_TRUE(fs::equivalent(g(), share("daten"))) << "round " << round;
+    }
+}
+
+// The logoff knows the link that the logon made by where it points, also when the share's folder
+// is gone meanwhile and the Windows root is named relative to the current directory.
+TEST_F(NetLogonTest, LogoffRemovesTheLinkOfThisStartAlsoWhenItsShareIsGone) {
+    const varo::test::ScopedEnvironment relativeRoot("VARO_WINROOT", ".");
+    ASSERT_TRUE(netLogon("G:", "\\\\VAROSRV\\DATEN"));
+    fs::remove_all(share("daten"));
+    starter().cDBFDir = "G:\\";
+    EXPECT_TRUE(netLogoff());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+    EXPECT_FALSE(starter().lNetConnected);
+}
+
 TEST_F(NetLogonTest, LogoffKeepsADriveWithOpenFilesAndForgetsOneThatIsGone) {
     starter().cDBFDir = "G:\\DATEN\\";
     EXPECT_TRUE(netLogoff()); // nothing connected by this start: nothing is asked
@@ -121,6 +220,19 @@ TEST_F(NetLogonTest, TheOldTeadrIsClosedBeforeTheDriveIsDisconnected) {
     EXPECT_EQ(boxes(), std::vector<std::string>{"Hinweis: Bitte zuerst Update auf mindestens "
                                                 "Version 1.0P vom 16.4.2000 durchf\xFChren !"});
     EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+}
+
+// A TEADR.DBF that is no table ends the start as a runtime error, which takes the refusal's way
+// out: the drive this start connected goes down.
+TEST_F(NetLogonTest, ARuntimeErrorOfTheChecksDisconnectsTheDrive) {
+    fs::create_directories(share("daten") / "varo");
+    std::ofstream(share("daten") / "varo" / "KONST.DBF").close();
+    std::ofstream(share("daten") / "varo" / "EINM95.DBF").close();
+    std::ofstream(share("daten") / "varo" / "TEADR.DBF") << "keine Tabelle";
+    writeSuiteIni("G:\\VARO\\", "\\\\VAROSRV\\DATEN", "", "");
+    EXPECT_EQ(runStarter(), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
+    EXPECT_FALSE(starter().lNetConnected);
 }
 
 TEST_F(NetLogonTest, AShareNameOfThreeCharactersAsksForNoConnection) {
