@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace varo::platform {
@@ -64,6 +66,19 @@ TEST(InstanceClaim, ASecondClaimIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(InstanceClaim::claim(caption));
 }
 
+// Claims the caption as soon as no one else holds it; false when that takes longer than only a
+// hang could make it.
+bool claimOnceFree(const std::string& caption) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!InstanceClaim::claim(caption)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // Two programs that claim at the same moment: each has looked for the other's window before
 // either has made its own, so a test without a claim lets both run.
 TEST(InstanceClaim, OfTwoProgramsStartedTogetherExactlyOneGetsIt) {
@@ -87,9 +102,13 @@ TEST(InstanceClaim, OfTwoProgramsStartedTogetherExactlyOneGetsIt) {
         for (const std::string& result : results) {
             outcomes.push_back(test::waitForFileContent(world.hostPath() / result));
         }
-        world.writeFile(done, "");
         std::sort(outcomes.begin(), outcomes.end());
         EXPECT_EQ(outcomes, (std::vector<std::string>{"claimed", "refused"}));
+        // The winner lets go of its claim and ends once it sees the done file. Waiting for that
+        // here keeps it from outliving the test with the test's output still open, and from
+        // waiting in vain for a done file that the scratch directory took with it.
+        world.writeFile(done, "");
+        EXPECT_TRUE(claimOnceFree(caption));
     }
 }
 
