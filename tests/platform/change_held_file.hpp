@@ -1,0 +1,14 @@
+#pragma once
+// A writer that ignores the sharing of the program that holds a file open (cp, an admin's copy
+// over the share), for the tests of a copy whose source changes while it is read.
+#include <filesystem>
+
+namespace varo::test {
+
+// Changes the file in a way that its holder can see in its size or times. On Linux every byte is
+// rewritten in place, so the file holds a new version of the same size; Windows lets no one write
+// a file held without shared writing, so there the time of the last write goes back by another
+// day, as a copy with an older date in place would leave it. Each call makes a new version.
+void changeHeldFile(const std::filesystem::path& file);
+
+} // namespace varo::test
