@@ -295,7 +295,8 @@ TEST_F(Files, ReplaceWithCopyNeverPutsAMasterThatChangedDuringTheCopyInPlace) {
     changesLeft = 1;
     ASSERT_TRUE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\PROG.EXE")));
     EXPECT_EQ(changesLeft, 0);
-    EXPECT_EQ(world.readFile("W/PROG.EXE"), world.readFile("W/MASTER.EXE"));
+    EXPECT_TRUE(world.readFile("W/PROG.EXE") == world.readFile("W/MASTER.EXE"))
+        << "the copy is the master as it is now, not a mix of two versions";
     const auto source = listDirectory(at("W\\MASTER.EXE"));
     const auto target = listDirectory(at("W\\PROG.EXE"));
     ASSERT_EQ(source.size(), 1u);
@@ -307,7 +308,7 @@ TEST_F(Files, ReplaceWithCopyNeverPutsAMasterThatChangedDuringTheCopyInPlace) {
     changesLeft = 1000;
     EXPECT_FALSE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\PROG.EXE")));
     EXPECT_EQ(lastFileError(), winerror::sharingViolation);
-    EXPECT_EQ(world.readFile("W/PROG.EXE"), installed);
+    EXPECT_TRUE(world.readFile("W/PROG.EXE") == installed) << "the installed copy stays whole";
     EXPECT_EQ(listDirectory(at("W\\PROG.EXE")).at(0).date, target[0].date);
     EXPECT_EQ(hostNames("W"), names) << "no temporary file stays behind";
 }
