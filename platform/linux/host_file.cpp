@@ -96,7 +96,7 @@ int openRegularFile(const fs::path& host, int flags, mode_t mode) {
     struct stat status {};
     int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
     if (error == 0 && !S_ISREG(status.st_mode)) {
-        error = EACCES;
+        error = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
     }
     const int blocking = ::fcntl(descriptor, F_GETFL);
     if (error == 0 && (blocking < 0 || ::fcntl(descriptor, F_SETFL, blocking & ~O_NONBLOCK) != 0)) {

@@ -15,8 +15,8 @@ unsigned windowsError(int error, const std::filesystem::path& host);
 // Opens a host file that must be a regular file (open(2) flags and mode). A FIFO, a device or a
 // socket in a file's place would make a plain open or the reads after it wait forever, or never
 // end; so the open does not wait, and what is not a regular file is refused as a file that may
-// not be read (EACCES), directories included. The descriptor, in blocking mode, or -1 with errno
-// set.
+// not be read (EACCES; EISDIR for a directory). The descriptor, in blocking mode, or -1 with
+// errno set.
 int openRegularFile(const std::filesystem::path& host, int flags, mode_t mode = 0666);
 
 enum class Disposition { openExisting, createAlways, createNew };

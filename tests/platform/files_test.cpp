@@ -2,7 +2,7 @@
 // Windows, under Wine: there the real Win32 file system answers, so the two must agree.
 #include "platform/files.hpp"
 #include "platform/text.hpp"
-#include "tests/platform/change_held_file.hpp"
+#include "tests/platform/file_faults.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -311,6 +311,26 @@ TEST_F(Files, ReplaceWithCopyNeverPutsAMasterThatChangedDuringTheCopyInPlace) {
     EXPECT_TRUE(world.readFile("W/PROG.EXE") == installed) << "the installed copy stays whole";
     EXPECT_EQ(listDirectory(at("W\\PROG.EXE")).at(0).date, target[0].date);
     EXPECT_EQ(hostNames("W"), names) << "no temporary file stays behind";
+}
+
+// A copy killed half-way leaves its temporary file beside the program; the next copy to the same
+// program removes it, but not the file of a copy that still runs, nor one of another program.
+TEST_F(Files, ReplaceWithCopyRemovesTheTemporaryFilesOfEndedCopiesOnly) {
+    world.writeFile("MASTER.EXE", "new");
+    world.writeFile("PROG.EXE", "old");
+    const std::string ended = std::to_string(test::endedProcessId());
+    const std::string left = ".PROG.EXE." + ended + ".0.tmp";
+    const std::string running =
+        ".PROG.EXE." + std::to_string(test::runningProcessId()) + ".999.tmp";
+    const std::string otherProgram = ".OTHER.EXE." + ended + ".0.tmp";
+    for (const std::string& name : {left, running, otherProgram}) {
+        world.writeFile(name, "partial");
+    }
+    ASSERT_TRUE(replaceWithCopy(at("MASTER.EXE"), at("PROG.EXE")));
+    EXPECT_EQ(world.readFile("PROG.EXE"), "new");
+    EXPECT_FALSE(fs::exists(world.hostPath() / left));
+    EXPECT_TRUE(fs::exists(world.hostPath() / running));
+    EXPECT_TRUE(fs::exists(world.hostPath() / otherProgram));
 }
 
 TEST_F(Files, RenameRefusesAnExistingTarget) {

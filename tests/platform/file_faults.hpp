@@ -1,6 +1,6 @@
 #pragma once
-// A writer that ignores the sharing of the program that holds a file open (cp, an admin's copy
-// over the share), for the tests of a copy whose source changes while it is read.
+// Faults that the file tests build: a writer that ignores the sharing of the program that holds
+// a file open (cp, an admin's copy over the share), and a process that has ended.
 #include <filesystem>
 
 namespace varo::test {
@@ -10,5 +10,11 @@ namespace varo::test {
 // a file held without shared writing, so there the time of the last write goes back by another
 // day, as a copy with an older date in place would leave it. Each call makes a new version.
 void changeHeldFile(const std::filesystem::path& file);
+
+// The id of a process that has ended: a child started and waited for. On Windows its handle stays
+// open for the life of the test program, so the id is not given to another process meanwhile.
+unsigned long endedProcessId();
+// The id of a process that runs: the test program's own.
+unsigned long runningProcessId();
 
 } // namespace varo::test

@@ -1,4 +1,4 @@
-#include "tests/platform/change_held_file.hpp"
+#include "tests/platform/file_faults.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,22 @@ void changeHeldFile(const std::filesystem::path& file) {
     const FILETIME written{time.LowPart, time.HighPart};
     EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
     CloseHandle(handle);
+}
+
+unsigned long endedProcessId() {
+    wchar_t command[] = L"cmd.exe /c exit 0";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &startup, &process));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    return GetProcessId(process.hProcess); // its handle stays open, see above
+}
+
+unsigned long runningProcessId() {
+    return GetCurrentProcessId();
 }
 
 } // namespace varo::test
