@@ -8,7 +8,6 @@
 #include "platform/linux/windows_root.hpp"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
