@@ -8,6 +8,7 @@
 #include "platform/date.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,7 +82,17 @@ bool copyFile(std::string_view from, std::string_view to);
 // target's name. A copy that breaks off (a full disk, a source that goes away) or a target that
 // is open elsewhere (32) leaves the target whole as it was, and the temporary file is removed.
 // A target that does not exist yet is created.
+// A source that changes while it is copied (a writer that ignores our sharing: cp, a copy over
+// the share from another machine) is seen by its size and times noted before and after the copy;
+// the copy is then thrown away and made again, and after a few attempts the call fails (32) with
+// the target as it was. So the target never holds a mix of two versions of the source. Temporary
+// files of the same target that copies of processes which no longer run left behind (killed
+// half-way) are removed first.
 bool replaceWithCopy(std::string_view from, std::string_view to);
+// Test seam, never set by the programs: replaceWithCopy calls the hook after each chunk that it
+// has written to its temporary file, with the bytes copied so far in this attempt, so that a test
+// can change the source in the middle of a copy. An empty function removes the hook.
+void setCopyChunkHook(std::function<void(std::uint64_t copied)> hook);
 // Renames or moves a file; fails (183) when the target exists. Like erasing, it fails (32) while
 // the file is open anywhere.
 bool renameFile(std::string_view from, std::string_view to);

@@ -1,14 +1,18 @@
 // Existence tests, copy, rename, erase and new directories on Linux.
+#include "platform/clock.hpp"
+#include "platform/common/copy_chunk_hook.hpp"
 #include "platform/common/file_error.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/host_file.hpp"
+#include "platform/linux/replace_file.hpp"
 #include "platform/linux/windows_root.hpp"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -51,8 +55,11 @@ struct Descriptor {
     }
 };
 
-bool copyContent(int from, int to) {
+// Copies from the current offset of from to the end; calls afterChunk, when given, after each
+// chunk written.
+bool copyContent(int from, int to, void (*afterChunk)(std::uint64_t copied) = nullptr) {
     std::array<char, 65536> buffer;
+    std::uint64_t copied = 0;
     for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
@@ -61,13 +68,13 @@ bool copyContent(int from, int to) {
         if (got <= 0) {
             return got == 0;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno != EINTR) {
-                return false;
-            }
-            done += put < 0 ? 0 : put;
+        if (!linux_host::writeAll(to,
+                                  std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return false;
+        }
+        copied += static_cast<std::uint64_t>(got);
+        if (afterChunk != nullptr) {
+            afterChunk(copied);
         }
     }
 }
@@ -87,41 +94,61 @@ int renameWithoutReplacing(const fs::path& source, const fs::path& target) {
     return ::rename(source.c_str(), target.c_str());
 }
 
-// Makes a new temporary file beside the target, hidden from directory listings by its leading
-// dot; the descriptor, or -1 with errno set.
-int createTemporaryBeside(const fs::path& target, mode_t mode, fs::path& temporary) {
-    static std::atomic<unsigned> counter{0};
-    for (;;) {
-        temporary = target.parent_path() /
-                    ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter.fetch_add(1)) + ".tmp");
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-}
-
 // The source of a copy, held so that nobody writes it meanwhile; -1 with lastFileError() set.
 int openCopySource(std::string_view from) {
     return linux_host::openHostFile(linux_host::toHost(from), Access::read, Share::denyWrite,
                                     linux_host::Disposition::openExisting);
 }
 
-// Gives the copy the source's times of the last access and write; false with errno set.
-bool copyTimes(int source, int copy) {
+// What shows a change of the copy's source: a write moves its change time and its time of the
+// last write (to the nanosecond), and may change its size.
+struct SourceState {
+    off_t size = 0;
+    timespec accessed{};
+    timespec modified{};
+    timespec changed{};
+};
+
+std::optional<SourceState> stateOf(int source) {
     struct stat status {};
     if (::fstat(source, &status) != 0) {
-        return false;
+        return std::nullopt;
     }
-    const timespec times[2] = {status.st_atim, status.st_mtim};
-    return ::futimens(copy, times) == 0;
+    return SourceState{status.st_size, status.st_atim, status.st_mtim, status.st_ctim};
 }
 
-// Fills the temporary file with the source's bytes and its times and makes them durable; false
-// with errno set when a step fails.
-bool fillCopy(int source, int copy) {
-    return copyContent(source, copy) && copyTimes(source, copy) && ::fsync(copy) == 0;
+long long nanoseconds(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1'000'000'000LL + time.tv_nsec;
+}
+
+bool sameVersion(const SourceState& a, const SourceState& b) {
+    return a.size == b.size && nanoseconds(a.modified) == nanoseconds(b.modified) &&
+           nanoseconds(a.changed) == nanoseconds(b.changed);
+}
+
+// A file's times come from a clock that moves in ticks of a few milliseconds, so a write in the
+// same tick as the source's last change would leave its times as they are. The copy therefore
+// starts only once that change lies a little in the past; then every write during the copy shows
+// in the times. A source whose times lie ahead of our clock (another machine's clock on a share)
+// is copied after a short bound all the same.
+void waitUntilTheLastChangeIsPast(int source) {
+    constexpr long long margin = 30'000'000; // several ticks
+    for (int round = 0; round < 20; ++round) {
+        const auto state = stateOf(source);
+        timespec now{};
+        if (!state || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+            nanoseconds(now) - nanoseconds(state->changed) >= margin) {
+            return;
+        }
+        clock().sleep(std::chrono::milliseconds(5));
+    }
+}
+
+// Gives the copy the source's times of the last access and write as noted before the copy;
+// false with errno set.
+bool copyTimes(const SourceState& source, int copy) {
+    const timespec times[2] = {source.accessed, source.modified};
+    return ::futimens(copy, times) == 0;
 }
 
 void syncDirectory(const fs::path& directory) {
@@ -153,12 +180,70 @@ bool copyFile(std::string_view from, std::string_view to) {
     if (output.value < 0) {
         return false;
     }
+    const auto source = stateOf(input.value);
     if (!copyContent(input.value, output.value)) {
         return failed(errno, target);
     }
-    copyTimes(input.value, output.value);
+    if (source) {
+        copyTimes(*source, output.value);
+    }
     return succeeded();
 }
+
+namespace {
+
+enum class Attempt { done, failed, sourceChanged };
+
+// One copy of the source, from its start, into a new temporary file, which takes the target's
+// name when the source stayed as it was throughout.
+Attempt copyOnce(int source, const fs::path& target, const struct stat* existing) {
+    const auto before = stateOf(source);
+    if (!before || ::lseek(source, 0, SEEK_SET) != 0) {
+        failed(errno, target);
+        return Attempt::failed;
+    }
+    fs::path temporary;
+    Descriptor copy{linux_host::createTemporaryBeside(target, 0666, temporary)};
+    if (copy.value < 0) {
+        failed(errno, target);
+        return Attempt::failed;
+    }
+    // The copy takes the permissions of the program it replaces (its execute bits above all).
+    bool ok = copyContent(source, copy.value, detail::afterCopyChunk) &&
+              copyTimes(*before, copy.value) &&
+              (existing == nullptr || ::fchmod(copy.value, existing->st_mode & 07777) == 0) &&
+              ::fsync(copy.value) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(std::exchange(copy.value, -1)) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    const auto after = stateOf(source);
+    if (ok && !(after && sameVersion(*before, *after))) {
+        ::unlink(temporary.c_str());
+        return Attempt::sourceChanged;
+    }
+    if (ok) {
+        const linux_host::ExclusiveHold hold(target);
+        if (hold.refused()) {
+            ::unlink(temporary.c_str());
+            detail::setLastFileError(winerror::sharingViolation);
+            return Attempt::failed;
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        failed(error, target);
+        return Attempt::failed;
+    }
+    return Attempt::done;
+}
+
+} // namespace
 
 bool replaceWithCopy(std::string_view from, std::string_view to) {
     const Descriptor input{openCopySource(from)};
@@ -169,38 +254,26 @@ bool replaceWithCopy(std::string_view from, std::string_view to) {
     if (target.parent_path().empty()) {
         target = "." / target;
     }
-    // The copy takes the permissions of the program it replaces (its execute bits above all).
+    // A copy killed half-way leaves its temporary file; clearing it first also gives its disk
+    // space back to this copy.
+    linux_host::removeLeftTemporaries(target);
     struct stat existing {};
     const bool targetExists = ::stat(target.c_str(), &existing) == 0;
-    fs::path temporary;
-    Descriptor copy{createTemporaryBeside(target, 0666, temporary)};
-    if (copy.value < 0) {
-        return failed(errno, target);
-    }
-    bool ok = fillCopy(input.value, copy.value) &&
-              (!targetExists || ::fchmod(copy.value, existing.st_mode & 07777) == 0);
-    int error = ok ? 0 : errno;
-    if (::close(std::exchange(copy.value, -1)) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) {
-        const linux_host::ExclusiveHold hold(target);
-        if (hold.refused()) {
-            ::unlink(temporary.c_str());
-            return detail::reportFile(false, winerror::sharingViolation);
-        }
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            ok = false;
-            error = errno;
+    waitUntilTheLastChangeIsPast(input.value);
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        switch (copyOnce(input.value, target, targetExists ? &existing : nullptr)) {
+        case Attempt::done:
+            syncDirectory(target.parent_path());
+            return succeeded();
+        case Attempt::failed:
+            return false;
+        case Attempt::sourceChanged:
+            break;
         }
     }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return failed(error, target);
-    }
-    syncDirectory(target.parent_path());
-    return succeeded();
+    // The source is being written while we copy it: the target stays as it was.
+    return detail::reportFile(false, winerror::sharingViolation);
 }
 
 bool renameFile(std::string_view from, std::string_view to) {

@@ -84,21 +84,39 @@ int fail(int descriptor, unsigned code) {
 
 } // namespace
 
+int openRegularFile(const fs::path& host, int flags, mode_t mode) {
+    const int descriptor = ::open(host.c_str(), flags | O_NONBLOCK, mode);
+    if (descriptor < 0) {
+        // A FIFO without a reader refuses a writer that does not wait, a socket every open.
+        if (errno == ENXIO) {
+            errno = EACCES;
+        }
+        return -1;
+    }
+    struct stat status {};
+    int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
+    }
+    const int blocking = ::fcntl(descriptor, F_GETFL);
+    if (error == 0 && (blocking < 0 || ::fcntl(descriptor, F_SETFL, blocking & ~O_NONBLOCK) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
 int openHostFile(const fs::path& host, Access access, Share share, Disposition disposition) {
     if (host.empty()) {
         return fail(-1, winerror::pathNotFound);
     }
-    const int descriptor = ::open(host.c_str(), openFlags(access, disposition), 0666);
+    const int descriptor = openRegularFile(host, openFlags(access, disposition));
     if (descriptor < 0) {
         return fail(-1, errno == EEXIST ? winerror::fileExists : windowsError(errno, host));
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        return fail(descriptor, windowsError(errno, host));
-    }
-    // Windows refuses to open a directory as a file.
-    if (S_ISDIR(status.st_mode)) {
-        return fail(descriptor, winerror::accessDenied);
     }
     if (::flock(descriptor, lockFor(access, share)) != 0) {
         return fail(descriptor, windowsError(errno, host));

@@ -4,6 +4,7 @@
 #include "platform/files.hpp"
 
 #include <filesystem>
+#include <sys/types.h>
 
 namespace varo::platform::linux_host {
 
@@ -11,11 +12,19 @@ namespace varo::platform::linux_host {
 // (2) when its directory exists, else "path not found" (3).
 unsigned windowsError(int error, const std::filesystem::path& host);
 
+// Opens a host file that must be a regular file (open(2) flags and mode). A FIFO, a device or a
+// socket in a file's place would make a plain open or the reads after it wait forever, or never
+// end; so the open does not wait, and what is not a regular file is refused as a file that may
+// not be read (EACCES; EISDIR for a directory). The descriptor, in blocking mode, or -1 with
+// errno set.
+int openRegularFile(const std::filesystem::path& host, int flags, mode_t mode = 0666);
+
 enum class Disposition { openExisting, createAlways, createNew };
 
 // Opens a host file, takes the lock that its sharing asks for and only then empties it
-// (createAlways), so a file that another open refuses to share is never touched. Directories
-// are refused (5). Returns the descriptor, or -1 with lastFileError() set.
+// (createAlways), so a file that another open refuses to share is never touched. What is not a
+// regular file, a directory or a FIFO, is refused (5). Returns the descriptor, or -1 with
+// lastFileError() set.
 int openHostFile(const std::filesystem::path& host, Access access, Share share,
                  Disposition disposition);
 

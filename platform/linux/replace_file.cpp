@@ -1,10 +1,13 @@
 #include "platform/linux/replace_file.hpp"
 
+#include "platform/common/temporary_name.hpp"
+#include "platform/linux/host_file.hpp"
+
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,59 +43,43 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
-std::string temporaryPrefix(const fs::path& file) {
-    return "." + file.filename().string() + ".";
-}
+} // namespace
 
-fs::path temporaryBeside(const fs::path& file) {
+int createTemporaryBeside(const fs::path& target, mode_t mode, fs::path& temporary) {
     static std::atomic<unsigned> counter{0};
-    return file.parent_path() / (temporaryPrefix(file) + std::to_string(::getpid()) + "." +
-                                 std::to_string(counter.fetch_add(1)) + ".tmp");
+    for (;;) {
+        temporary =
+            target.parent_path() / detail::temporaryName(target.filename().string(),
+                                                         static_cast<unsigned long>(::getpid()),
+                                                         counter.fetch_add(1));
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
 }
 
-// The process that wrote a temporary file "<prefix><pid>.<n>.tmp"; nullopt for other names.
-std::optional<pid_t> writerOf(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) {
-        return std::nullopt;
-    }
-    name.remove_prefix(prefix.size());
-    name.remove_suffix(4);
-    pid_t pid = 0;
-    unsigned number = 0;
-    const char* const end = name.data() + name.size();
-    const auto [afterPid, pidError] = std::from_chars(name.data(), end, pid);
-    if (pidError != std::errc{} || pid <= 0 || afterPid == end || *afterPid != '.') {
-        return std::nullopt;
-    }
-    const auto [afterNumber, numberError] = std::from_chars(afterPid + 1, end, number);
-    if (numberError != std::errc{} || afterNumber != end) {
-        return std::nullopt;
-    }
-    return pid;
-}
-
-// A process that ended between writing its temporary file and the rename (a crash) left the
-// file behind; it is of no use to anyone, so the next replace of the same file clears it away.
-// Files of processes that still run may be in the middle of their own replace and stay.
-void removeLeftTemporaries(const fs::path& file) {
-    const std::string prefix = temporaryPrefix(file);
+void removeLeftTemporaries(const fs::path& target) {
+    const std::string name = target.filename().string();
     std::error_code error;
-    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
          it.increment(error)) {
-        const auto writer = writerOf(it->path().filename().string(), prefix);
-        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) {
+        const auto writer = detail::writerOfTemporary(it->path().filename().string(), name);
+        // A number past the highest process id names no running process.
+        const bool ended =
+            writer && (*writer > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()) ||
+                       (::kill(static_cast<pid_t>(*writer), 0) != 0 && errno == ESRCH));
+        if (ended) {
             ::unlink(it->path().c_str());
         }
     }
 }
 
-} // namespace
-
 std::optional<std::string> readWholeFile(const fs::path& file, std::error_code* failure) {
     if (failure) {
         failure->clear();
     }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         return std::nullopt;
     }
@@ -133,8 +120,8 @@ bool replaceFile(const fs::path& file, std::string_view bytes) {
     }
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    const fs::path temporary = temporaryBeside(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fs::path temporary;
+    const int fd = createTemporaryBeside(target, 0666, temporary);
     if (fd < 0) {
         return false;
     }

@@ -87,6 +87,12 @@ check_refused 'rm "$SUITE/VARO.INI"; printf "[VARO]\r\nDirectory=\r\n" >"$ROOT/d
     'VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !'
 grep -a -q -F 'Directory=C:\varo' "$ROOT/drive_c/windows/win.ini" ||
     fail "the empty suite directory entry was not written"
+# A FIFO as WIN.INI is a file that cannot be read, not one to wait on (run_starter's time-out
+# ends a starter that hangs in its open).
+check_refused 'rm "$SUITE/VARO.INI" "$ROOT/drive_c/windows/win.ini"; mkfifo "$ROOT/drive_c/windows/win.ini"' \
+    'VARO.INI fehlt oder fehlerhafter Eintrag in WIN.INI !'
+[ -p "$ROOT/drive_c/windows/win.ini" ] || fail "the FIFO as WIN.INI was replaced"
+rm "$ROOT/drive_c/windows/win.ini"
 check_refused 'rm -rf "$ROOT/unc/varosrv/varo"' \
     'Server oder Freigabename ungültig oder nicht vorhanden'
 check_refused 'mkdir -p "$ROOT/unc/varosrv/andere"; ln -s ../unc/varosrv/andere "$DRIVE"' \

@@ -2,12 +2,14 @@
 // Windows, under Wine: there the real Win32 file system answers, so the two must agree.
 #include "platform/files.hpp"
 #include "platform/text.hpp"
+#include "tests/platform/file_faults.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace varo::platform {
@@ -261,6 +263,74 @@ TEST_F(Files, AFailedReplaceWithCopyLeavesTheTargetAsItWas) {
     }
     EXPECT_EQ(world.readFile("W/PROG.EXE"), "old");
     EXPECT_EQ(hostNames("W"), before) << "the temporary file is removed";
+}
+
+// Sets the copy's chunk hook for the life of the object.
+class ChunkHookScope {
+  public:
+    explicit ChunkHookScope(std::function<void(std::uint64_t)> hook) {
+        setCopyChunkHook(std::move(hook));
+    }
+    ~ChunkHookScope() { setCopyChunkHook({}); }
+    ChunkHookScope(const ChunkHookScope&) = delete;
+    ChunkHookScope& operator=(const ChunkHookScope&) = delete;
+};
+
+// A writer that ignores the copy's sharing changes the master in the middle of the copy: the
+// target gets the whole of the master as it now is, with its date and time, or, while the master
+// keeps changing, stays as it was. Never a mix of two versions.
+TEST_F(Files, ReplaceWithCopyNeverPutsAMasterThatChangedDuringTheCopyInPlace) {
+    world.writeFile("W/MASTER.EXE", std::string(300000, 'n'));
+    world.writeFile("W/PROG.EXE", "old");
+    const fs::path master = world.hostPath() / "W" / "MASTER.EXE";
+    const std::set<std::string> names = hostNames("W");
+    int changesLeft = 0;
+    const ChunkHookScope hook([&](std::uint64_t copied) {
+        if (changesLeft > 0 && copied < 300000) {
+            --changesLeft;
+            test::changeHeldFile(master);
+        }
+    });
+
+    changesLeft = 1;
+    ASSERT_TRUE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\PROG.EXE")));
+    EXPECT_EQ(changesLeft, 0);
+    EXPECT_TRUE(world.readFile("W/PROG.EXE") == world.readFile("W/MASTER.EXE"))
+        << "the copy is the master as it is now, not a mix of two versions";
+    const auto source = listDirectory(at("W\\MASTER.EXE"));
+    const auto target = listDirectory(at("W\\PROG.EXE"));
+    ASSERT_EQ(source.size(), 1u);
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0].date, source[0].date);
+    EXPECT_EQ(target[0].time, source[0].time);
+
+    const std::string installed = world.readFile("W/PROG.EXE");
+    changesLeft = 1000;
+    EXPECT_FALSE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\PROG.EXE")));
+    EXPECT_EQ(lastFileError(), winerror::sharingViolation);
+    EXPECT_TRUE(world.readFile("W/PROG.EXE") == installed) << "the installed copy stays whole";
+    EXPECT_EQ(listDirectory(at("W\\PROG.EXE")).at(0).date, target[0].date);
+    EXPECT_EQ(hostNames("W"), names) << "no temporary file stays behind";
+}
+
+// A copy killed half-way leaves its temporary file beside the program; the next copy to the same
+// program removes it, but not the file of a copy that still runs, nor one of another program.
+TEST_F(Files, ReplaceWithCopyRemovesTheTemporaryFilesOfEndedCopiesOnly) {
+    world.writeFile("MASTER.EXE", "new");
+    world.writeFile("PROG.EXE", "old");
+    const std::string ended = std::to_string(test::endedProcessId());
+    const std::string left = ".PROG.EXE." + ended + ".0.tmp";
+    const std::string running =
+        ".PROG.EXE." + std::to_string(test::runningProcessId()) + ".999.tmp";
+    const std::string otherProgram = ".OTHER.EXE." + ended + ".0.tmp";
+    for (const std::string& name : {left, running, otherProgram}) {
+        world.writeFile(name, "partial");
+    }
+    ASSERT_TRUE(replaceWithCopy(at("MASTER.EXE"), at("PROG.EXE")));
+    EXPECT_EQ(world.readFile("PROG.EXE"), "new");
+    EXPECT_FALSE(fs::exists(world.hostPath() / left));
+    EXPECT_TRUE(fs::exists(world.hostPath() / running));
+    EXPECT_TRUE(fs::exists(world.hostPath() / otherProgram));
 }
 
 TEST_F(Files, RenameRefusesAnExistingTarget) {

@@ -4,6 +4,7 @@
 
 #include "platform/files.hpp"
 #include "starter/file_version.hpp"
+#include "tests/platform/file_faults.hpp"
 #include "tests/starter/starter_fixture.hpp"
 
 #include <chrono>
@@ -327,6 +328,26 @@ TEST_F(UpdateTest, AProgramThatCannotBeReplacedStaysWholeAndNothingElseIsCopied)
     EXPECT_EQ(world.readFile("bBrw20.dll"), "old");
     EXPECT_FALSE(fs::exists(world.hostPath() / "VAROVER.INF"));
     EXPECT_FALSE(starter().oUpdate->exists());
+}
+
+// A master that a writer keeps changing while the install button copies it (cp over the share)
+// is not installed: the old program stays whole, and the next start offers the update again.
+TEST_F(UpdateTest, AMasterThatKeepsChangingDuringTheCopyIsNotInstalledAndOfferedAgain) {
+    file("DATEN/WVARO.EXE", std::string(200000, 'n'), 1);
+    file("WVARO.EXE", "old program", 1000);
+    const fs::path master = world.hostPath() / "DATEN" / "WVARO.EXE";
+    platform::setCopyChunkHook([master](std::uint64_t) { varo::test::changeHeldFile(master); });
+    gui.op.then([this] { user::click(*starter().oUpdate->occPushButton1); });
+    updateCheck();
+    platform::setCopyChunkHook({});
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"Hinweis: Zugriffsfehler auf die lokale WVARO.EXE !"}));
+    EXPECT_EQ(world.readFile("WVARO.EXE"), "old program");
+
+    starter().oUpdate.reset();
+    gui.op.then([this] { user::click(*starter().oUpdate->occPushButton2); });
+    updateCheck();
+    EXPECT_NE(starter().oUpdate, nullptr) << "the next start offers the update again";
 }
 
 } // namespace
