@@ -12,10 +12,10 @@
 #include "platform/files.hpp"
 #include "platform/gui/headless.hpp"
 #include "shared/db_serv.hpp"
+#include "tests/helpers/write_whole.hpp"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -23,9 +23,7 @@ namespace {
 using namespace varo;
 
 void mark(const std::string& name) {
-    const std::string partial = name + ".part";
-    std::ofstream(partial, std::ios::binary | std::ios::trunc) << "x";
-    std::rename(partial.c_str(), name.c_str());
+    test::writeWhole(name, "x");
 }
 
 void pause(int milliseconds) {

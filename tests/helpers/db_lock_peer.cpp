@@ -6,27 +6,15 @@
 //     the number i. Then writes "done".
 // The result file appears whole.
 #include "platform/db_server.hpp"
+#include "tests/helpers/write_whole.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
 using varo::platform::DbError;
 using varo::platform::DbServer;
-
-bool writeResult(const std::string& target, const std::string& text) {
-    const std::string partial = target + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            return false;
-        }
-    }
-    return std::rename(partial.c_str(), target.c_str()) == 0;
-}
 
 std::string probe(DbServer& table) {
     std::string result;
@@ -73,13 +61,13 @@ int main(int argc, char** argv) {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "probe" && argc == 4) {
             DbServer table(argv[2]);
-            return writeResult(argv[3], probe(table)) ? 0 : 1;
+            return varo::test::writeWhole(argv[3], probe(table)) ? 0 : 1;
         }
         if (mode == "append" && argc == 6) {
             DbServer table(argv[2]);
             appendRecords(table, argv[3], std::stoi(argv[4]));
             table.close();
-            return writeResult(argv[5], "done") ? 0 : 1;
+            return varo::test::writeWhole(argv[5], "done") ? 0 : 1;
         }
         return 2;
     } catch (const DbError& error) {

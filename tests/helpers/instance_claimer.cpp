@@ -3,26 +3,16 @@
 // claims the caption at once, writes "claimed" or "refused" into the result file, and keeps a
 // claim until the done file appears. Each wait ends after 60 s.
 #include "platform/process.hpp"
+#include "tests/helpers/write_whole.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 namespace {
 
-bool writeWhole(const std::string& file, const std::string& text) {
-    {
-        std::ofstream out(file + ".part", std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            return false;
-        }
-    }
-    return std::rename((file + ".part").c_str(), file.c_str()) == 0;
-}
+using varo::test::writeWhole;
 
 void waitFor(const std::string& file) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -5,25 +5,15 @@
 // the result file; the file appears whole.
 #include "starter/net_logon.hpp"
 #include "starter/starter_values.hpp"
+#include "tests/helpers/write_whole.hpp"
 
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-bool writeWhole(const std::string& file, const std::string& text) {
-    {
-        std::ofstream out(file + ".part", std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            return false;
-        }
-    }
-    return std::rename((file + ".part").c_str(), file.c_str()) == 0;
-}
+using varo::test::writeWhole;
 
 } // namespace
 

@@ -24,6 +24,15 @@ class Files : public ::testing::Test {
         setSearchPath("");
     }
     std::string at(std::string_view name) const { return world.windowsPath() + std::string(name); }
+    // A copy carries its source's date and time, as the directory listing gives them.
+    void expectSameDateAndTime(std::string_view copy, std::string_view source) const {
+        const auto copied = listDirectory(at(copy));
+        const auto original = listDirectory(at(source));
+        ASSERT_EQ(copied.size(), 1u) << copy;
+        ASSERT_EQ(original.size(), 1u) << source;
+        EXPECT_EQ(copied[0].date, original[0].date) << copy;
+        EXPECT_EQ(copied[0].time, original[0].time) << copy;
+    }
     // Names as the host stores them, in one directory of the scratch world.
     std::set<std::string> hostNames(const std::string& relative = "") const {
         std::set<std::string> names;
@@ -200,12 +209,7 @@ TEST_F(Files, CopyOverwritesAndKeepsDateAndTime) {
                         fs::file_time_type::clock::now() - std::chrono::hours(50));
     ASSERT_TRUE(copyFile(at("src.txt"), at("DST.TXT")));
     EXPECT_EQ(world.readFile("DST.TXT"), "new");
-    const auto source = listDirectory(at("SRC.TXT"));
-    const auto target = listDirectory(at("DST.TXT"));
-    ASSERT_EQ(source.size(), 1u);
-    ASSERT_EQ(target.size(), 1u);
-    EXPECT_EQ(target[0].date, source[0].date);
-    EXPECT_EQ(target[0].time, source[0].time);
+    expectSameDateAndTime("DST.TXT", "SRC.TXT");
 
     EXPECT_FALSE(copyFile(at("NONE.TXT"), at("X.TXT")));
     EXPECT_EQ(lastFileError(), winerror::fileNotFound);
@@ -235,12 +239,7 @@ TEST_F(Files, ReplaceWithCopyPutsTheWholeCopyInPlaceWithDateAndTime) {
     const std::set<std::string> before = hostNames("W");
     ASSERT_TRUE(replaceWithCopy(at("W\\master.exe"), at("W\\PROG.EXE")));
     EXPECT_EQ(world.readFile("W/PROG.EXE"), std::string(200000, 'n'));
-    const auto source = listDirectory(at("W\\MASTER.EXE"));
-    const auto target = listDirectory(at("W\\PROG.EXE"));
-    ASSERT_EQ(source.size(), 1u);
-    ASSERT_EQ(target.size(), 1u);
-    EXPECT_EQ(target[0].date, source[0].date);
-    EXPECT_EQ(target[0].time, source[0].time);
+    expectSameDateAndTime("W\\PROG.EXE", "W\\MASTER.EXE");
     EXPECT_EQ(hostNames("W"), before) << "no temporary file stays behind";
 
     ASSERT_TRUE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\NEW.EXE")));
@@ -297,19 +296,15 @@ TEST_F(Files, ReplaceWithCopyNeverPutsAMasterThatChangedDuringTheCopyInPlace) {
     EXPECT_EQ(changesLeft, 0);
     EXPECT_TRUE(world.readFile("W/PROG.EXE") == world.readFile("W/MASTER.EXE"))
         << "the copy is the master as it is now, not a mix of two versions";
-    const auto source = listDirectory(at("W\\MASTER.EXE"));
-    const auto target = listDirectory(at("W\\PROG.EXE"));
-    ASSERT_EQ(source.size(), 1u);
-    ASSERT_EQ(target.size(), 1u);
-    EXPECT_EQ(target[0].date, source[0].date);
-    EXPECT_EQ(target[0].time, source[0].time);
+    expectSameDateAndTime("W\\PROG.EXE", "W\\MASTER.EXE");
 
     const std::string installed = world.readFile("W/PROG.EXE");
+    const auto installedDate = listDirectory(at("W\\PROG.EXE")).at(0).date;
     changesLeft = 1000;
     EXPECT_FALSE(replaceWithCopy(at("W\\MASTER.EXE"), at("W\\PROG.EXE")));
     EXPECT_EQ(lastFileError(), winerror::sharingViolation);
     EXPECT_TRUE(world.readFile("W/PROG.EXE") == installed) << "the installed copy stays whole";
-    EXPECT_EQ(listDirectory(at("W\\PROG.EXE")).at(0).date, target[0].date);
+    EXPECT_EQ(listDirectory(at("W\\PROG.EXE")).at(0).date, installedDate);
     EXPECT_EQ(hostNames("W"), names) << "no temporary file stays behind";
 }
 
