@@ -337,7 +337,7 @@ TEST_F(UpdateTest, AMasterThatKeepsChangingDuringTheCopyIsNotInstalledAndOffered
     file("WVARO.EXE", "old program", 1000);
     const fs::path master = world.hostPath() / "DATEN" / "WVARO.EXE";
     platform::setCopyChunkHook([master](std::uint64_t) { varo::test::changeHeldFile(master); });
-    gui.op.then([this] { user::click(*starter().oUpdate->occPushButton1); });
+    gui.op.then([] { user::click(*starter().oUpdate->occPushButton1); });
     updateCheck();
     platform::setCopyChunkHook({});
     EXPECT_EQ(boxes(),
@@ -345,7 +345,7 @@ TEST_F(UpdateTest, AMasterThatKeepsChangingDuringTheCopyIsNotInstalledAndOffered
     EXPECT_EQ(world.readFile("WVARO.EXE"), "old program");
 
     starter().oUpdate.reset();
-    gui.op.then([this] { user::click(*starter().oUpdate->occPushButton2); });
+    gui.op.then([] { user::click(*starter().oUpdate->occPushButton2); });
     updateCheck();
     EXPECT_NE(starter().oUpdate, nullptr) << "the next start offers the update again";
 }
