@@ -499,13 +499,20 @@ TEST_F(Win32BackendTest, AWorkersSendIsARealSendMessageHandledOnTheWindowsThread
 
 TEST_F(Win32BackendTest, TheEventWaitSleepsUntilInputASendOrItsDeadline) {
     Form form;
-    processPendingEvents();
     const auto secondsWaiting = [](std::chrono::nanoseconds timeout) {
         const auto start = std::chrono::steady_clock::now();
         waitForEvent(timeout);
         return std::chrono::steady_clock::now() - start;
     };
-    EXPECT_GE(secondsWaiting(50ms), 40ms); // nothing comes
+    // Nothing comes, so the wait sleeps to its deadline. The system may still hand a new window
+    // a message of its own now and then, which ends one wait early; a wait that does not sleep
+    // ends every one of them early.
+    bool slept = false;
+    for (int attempt = 0; attempt < 5 && !slept; ++attempt) {
+        processPendingEvents();
+        slept = secondsWaiting(50ms) >= 40ms;
+    }
+    EXPECT_TRUE(slept) << "the wait returned early each time although nothing came";
 
     // The bound is far beyond any wake-up, even on a loaded machine: reaching it means the wait
     // ran to its deadline.
