@@ -1,7 +1,7 @@
 // Existence tests, copy, rename, erase and new directories on Linux.
 #include "platform/clock.hpp"
-#include "platform/common/copy_chunk_hook.hpp"
 #include "platform/common/file_error.hpp"
+#include "platform/common/replace_copy.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/host_file.hpp"
 #include "platform/linux/replace_file.hpp"
@@ -192,21 +192,21 @@ bool copyFile(std::string_view from, std::string_view to) {
 
 namespace {
 
-enum class Attempt { done, failed, sourceChanged };
+using detail::CopyAttempt;
 
 // One copy of the source, from its start, into a new temporary file, which takes the target's
 // name when the source stayed as it was throughout.
-Attempt copyOnce(int source, const fs::path& target, const struct stat* existing) {
+CopyAttempt copyOnce(int source, const fs::path& target, const struct stat* existing) {
     const auto before = stateOf(source);
     if (!before || ::lseek(source, 0, SEEK_SET) != 0) {
         failed(errno, target);
-        return Attempt::failed;
+        return CopyAttempt::failed;
     }
     fs::path temporary;
     Descriptor copy{linux_host::createTemporaryBeside(target, 0666, temporary)};
     if (copy.value < 0) {
         failed(errno, target);
-        return Attempt::failed;
+        return CopyAttempt::failed;
     }
     // The copy takes the permissions of the program it replaces (its execute bits above all).
     bool ok = copyContent(source, copy.value, detail::afterCopyChunk) &&
@@ -221,14 +221,14 @@ Attempt copyOnce(int source, const fs::path& target, const struct stat* existing
     const auto after = stateOf(source);
     if (ok && !(after && sameVersion(*before, *after))) {
         ::unlink(temporary.c_str());
-        return Attempt::sourceChanged;
+        return CopyAttempt::sourceChanged;
     }
     if (ok) {
         const linux_host::ExclusiveHold hold(target);
         if (hold.refused()) {
             ::unlink(temporary.c_str());
             detail::setLastFileError(winerror::sharingViolation);
-            return Attempt::failed;
+            return CopyAttempt::failed;
         }
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             ok = false;
@@ -238,9 +238,9 @@ Attempt copyOnce(int source, const fs::path& target, const struct stat* existing
     if (!ok) {
         ::unlink(temporary.c_str());
         failed(error, target);
-        return Attempt::failed;
+        return CopyAttempt::failed;
     }
-    return Attempt::done;
+    return CopyAttempt::done;
 }
 
 } // namespace
@@ -260,20 +260,12 @@ bool replaceWithCopy(std::string_view from, std::string_view to) {
     struct stat existing {};
     const bool targetExists = ::stat(target.c_str(), &existing) == 0;
     waitUntilTheLastChangeIsPast(input.value);
-    constexpr int attempts = 3;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        switch (copyOnce(input.value, target, targetExists ? &existing : nullptr)) {
-        case Attempt::done:
-            syncDirectory(target.parent_path());
-            return succeeded();
-        case Attempt::failed:
-            return false;
-        case Attempt::sourceChanged:
-            break;
-        }
+    if (!detail::copyWhileTheSourceHolds(
+            [&] { return copyOnce(input.value, target, targetExists ? &existing : nullptr); })) {
+        return false;
     }
-    // The source is being written while we copy it: the target stays as it was.
-    return detail::reportFile(false, winerror::sharingViolation);
+    syncDirectory(target.parent_path());
+    return succeeded();
 }
 
 bool renameFile(std::string_view from, std::string_view to) {

@@ -1,6 +1,6 @@
 // Existence tests, copy, rename, erase and new directories on Windows.
 #include "platform/clock.hpp"
-#include "platform/common/copy_chunk_hook.hpp"
+#include "platform/common/replace_copy.hpp"
 #include "platform/common/temporary_name.hpp"
 #include "platform/files.hpp"
 #include "platform/win32/win32_error.hpp"
@@ -132,24 +132,24 @@ bool copyContent(HANDLE from, HANDLE to) {
     }
 }
 
-enum class Attempt { done, failed, sourceChanged };
+using detail::CopyAttempt;
 
 // One copy of the source, from its start, into a new temporary file, which takes the target's
 // name when the source stayed as it was throughout. The copy gets the source's times as they
 // were before the copy.
-Attempt copyOnce(HANDLE source, const std::string& directory, const std::string& name,
-                 const std::string& target) {
+CopyAttempt copyOnce(HANDLE source, const std::string& directory, const std::string& name,
+                     const std::string& target) {
     BY_HANDLE_FILE_INFORMATION before{};
     const LARGE_INTEGER start{};
     if (!GetFileInformationByHandle(source, &before) ||
         !SetFilePointerEx(source, start, nullptr, FILE_BEGIN)) {
         win32::reportWin32(false);
-        return Attempt::failed;
+        return CopyAttempt::failed;
     }
     std::string temporary;
     Handle copy{createTemporaryBeside(directory, name, temporary)};
     if (!win32::reportWin32(copy.value != INVALID_HANDLE_VALUE)) {
-        return Attempt::failed;
+        return CopyAttempt::failed;
     }
     bool ok = copyContent(source, copy.value) &&
               SetFileTime(copy.value, nullptr, &before.ftLastAccessTime, &before.ftLastWriteTime) &&
@@ -159,7 +159,7 @@ Attempt copyOnce(HANDLE source, const std::string& directory, const std::string&
     BY_HANDLE_FILE_INFORMATION after{};
     if (ok && !(GetFileInformationByHandle(source, &after) && sameVersion(before, after))) {
         DeleteFileA(temporary.c_str());
-        return Attempt::sourceChanged;
+        return CopyAttempt::sourceChanged;
     }
     if (ok && !MoveFileExA(temporary.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -169,9 +169,9 @@ Attempt copyOnce(HANDLE source, const std::string& directory, const std::string&
     if (!ok) {
         DeleteFileA(temporary.c_str());
         detail::setLastFileError(error);
-        return Attempt::failed;
+        return CopyAttempt::failed;
     }
-    return Attempt::done;
+    return CopyAttempt::done;
 }
 
 } // namespace
@@ -205,19 +205,9 @@ bool replaceWithCopy(std::string_view from, std::string_view to) {
     // space back to this copy.
     removeLeftTemporaries(directory, name);
     waitUntilTheLastWriteIsPast(source.value);
-    constexpr int attempts = 3;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        switch (copyOnce(source.value, directory, name, target)) {
-        case Attempt::done:
-            return win32::reportWin32(true);
-        case Attempt::failed:
-            return false;
-        case Attempt::sourceChanged:
-            break;
-        }
-    }
-    // The source is being written while we copy it: the target stays as it was.
-    return detail::reportFile(false, winerror::sharingViolation);
+    return detail::copyWhileTheSourceHolds(
+               [&] { return copyOnce(source.value, directory, name, target); }) &&
+           win32::reportWin32(true);
 }
 
 bool renameFile(std::string_view from, std::string_view to) {
