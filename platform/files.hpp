@@ -141,6 +141,9 @@ class File {
     std::size_t write(std::string_view bytes);
     // Reads up to count bytes; fewer at the end of the file.
     std::string read(std::size_t count);
+    // Cuts the file back to length bytes (or extends it with zeros); the position moves to the
+    // new end.
+    bool truncate(std::uint64_t length);
 
     // Byte-range locks as Windows file locking knows them: an exclusive lock of length bytes
     // from offset, which may lie far past the end of the file; it never waits. It fails (33)
@@ -159,8 +162,10 @@ class File {
 // reading of the clock in use), with a pause of a few milliseconds between attempts, open the
 // file for reading and writing, creating it when it does not exist (error 2); then append the
 // bytes at the end with one write and close.
-// Returns false when the file could not be opened within the 3 seconds; the bytes are then
-// dropped. A failed write is not reported.
+// The bytes go in whole or not at all: a write that fails or comes up short (a full disk) is cut
+// off again, so the file keeps its length from before and the next line never continues a broken
+// one. Returns false when the bytes are not in the file: the open found no handle within the 3
+// seconds, or the write did not take them all.
 //
 // The file is held with denyWrite: readers that share writing (viewers) may keep it open, while
 // a second writer, which could place its line at the same end offset and overwrite ours, is

@@ -1,4 +1,5 @@
 #include "platform/clock.hpp"
+#include "platform/common/file_error.hpp"
 #include "platform/files.hpp"
 
 #include <chrono>
@@ -32,10 +33,20 @@ bool appendWithRetry(std::string_view path, std::string_view bytes) {
     if (!file.isOpen()) {
         return false;
     }
-    file.seekEnd();
-    file.write(bytes);
-    file.close();
-    return true;
+    const std::int64_t end = file.seekEnd();
+    if (end < 0) {
+        return false; // writing where the file is would overwrite it
+    }
+    if (file.write(bytes) == bytes.size()) {
+        return true;
+    }
+    // What a short write left is cut off again: the file keeps only whole lines. We hold the file
+    // against other writers, so nothing of theirs lies past the old end. lastFileError() keeps
+    // telling why the write failed.
+    const unsigned writeError = lastFileError();
+    file.truncate(static_cast<std::uint64_t>(end));
+    detail::setLastFileError(writeError);
+    return false;
 }
 
 } // namespace varo::platform

@@ -98,6 +98,15 @@ std::string File::read(std::size_t count) {
     return bytes;
 }
 
+bool File::truncate(std::uint64_t length) {
+    const auto end = static_cast<off_t>(length);
+    if (::ftruncate(static_cast<int>(handle_), end) != 0) {
+        detail::setLastFileError(winerror::generalFailure);
+        return false;
+    }
+    return reportedPosition(::lseek(static_cast<int>(handle_), end, SEEK_SET)) >= 0;
+}
+
 namespace {
 // Open-file-description locks belong to the open file, not to the process: two opens of one
 // table in this process exclude each other as two handles do on Windows.

@@ -126,6 +126,13 @@ std::string File::read(std::size_t count) {
     return bytes;
 }
 
+bool File::truncate(std::uint64_t length) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(length);
+    return win32::reportWin32(SetFilePointerEx(asHandle(handle_), distance, nullptr, FILE_BEGIN)) &&
+           win32::reportWin32(SetEndOfFile(asHandle(handle_)));
+}
+
 namespace {
 OVERLAPPED rangeStart(std::uint64_t offset) {
     OVERLAPPED overlapped{};

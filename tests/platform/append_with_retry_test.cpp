@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "tests/support/file_size_limit.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,23 @@ TEST_F(AppendWithRetry, SucceedsOnceTheHolderLetsGo) {
     test::ClockScope releasingScope(releasing);
     EXPECT_TRUE(appendWithRetry(at("LOG.TXT"), "b\r\n"));
     EXPECT_EQ(world.readFile("LOG.TXT"), "a\r\nb\r\n");
+}
+
+// A disk that fills up in the middle of the line: what got in is cut off again, so the file holds
+// only whole lines, and the line is reported as not written.
+TEST_F(AppendWithRetry, AShortWriteIsCutOffAndReportedAsNotWritten) {
+    test::FileSizeLimit limit;
+    if (!limit.bytes()) {
+        GTEST_SKIP() << "no file size limit in force (under Wine: tools/wine-file-size-limit)";
+    }
+    const std::string before = std::string(*limit.bytes() - 12, 'x') + "\r\n";
+    world.writeFile("LOG.TXT", before);
+    EXPECT_FALSE(appendWithRetry(at("LOG.TXT"), "Scan-OK:[4711]\r\n"));
+    EXPECT_NE(lastFileError(), 0u) << "the write's failure is still told";
+    const std::string after = world.readFile("LOG.TXT");
+    EXPECT_EQ(after.size(), before.size())
+        << after.substr(after.size() - std::min<std::size_t>(after.size(), 40));
+    EXPECT_TRUE(after == before);
 }
 
 } // namespace

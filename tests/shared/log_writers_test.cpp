@@ -1,9 +1,13 @@
 #include "shared/log_writers.hpp"
 
 #include "platform/files.hpp"
+#include "shared/error_handler.hpp"
+#include "tests/support/file_size_limit.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace varo::shared {
 namespace {
@@ -143,6 +147,65 @@ TEST_F(LockedLogs, ALockedStationLogCostsTheLine) {
     EXPECT_GE(steppingClock.steady() - start, 3s);
     held.close();
     EXPECT_EQ(world.readFile("LOG.TXT"), "kept\r\n");
+}
+
+// A disk that fills up in the middle of a line. Each log starts a few bytes short of the limit, so
+// the next line begins to go in and then fails.
+class LogShortWrites : public LogWriters {
+  protected:
+    void SetUp() override {
+        if (!limit.bytes()) {
+            GTEST_SKIP() << "no file size limit in force (under Wine: tools/wine-file-size-limit)";
+        }
+    }
+    // Whole lines up to a few bytes below the limit.
+    std::string fillUpToTheLimit(const std::string& name) const {
+        const std::string lines = std::string(*limit.bytes() - 12, 'x') + "\r\n";
+        world.writeFile(name, lines);
+        return lines;
+    }
+    // The log's content is what it was (reported with its end, not its megabyte).
+    void expectUnchanged(const std::string& name, const std::string& before) const {
+        const std::string after = world.readFile(name);
+        EXPECT_EQ(after.size(), before.size())
+            << name
+            << " ends in: " << after.substr(after.size() - std::min<std::size_t>(after.size(), 40));
+        EXPECT_TRUE(after == before) << name;
+    }
+
+    test::FileSizeLimit limit;
+};
+
+TEST_F(LogShortWrites, EveryLogLeavesOutALineThatMeetsAFullDiskWhole) {
+    const std::pair<const char*, std::function<void()>> logs[] = {
+        {"FMSLOG.TXT", [] { logFile("Scan-OK:[4711]"); }},
+        {"LOG.TXT", [] { logFile1("WINPARAMETER Benutze VARO.INI in C:\\VARO\\"); }},
+        {"ERROR.TXT", [] { writeErrorLog("Error BASE/1003  Variable does not exist\r\n"); }},
+    };
+    for (const auto& [name, write] : logs) {
+        const std::string before = fillUpToTheLimit(name);
+        write();
+        expectUnchanged(name, before);
+    }
+}
+
+// Lines lost to a full disk are counted as lines lost to a held file are.
+TEST_F(LogShortWrites, TheFirstLineWithRoomAgainTellsHowManyLinesAreMissing) {
+    const std::string before = fillUpToTheLimit("FMSLOG.TXT");
+    EXPECT_TRUE(logFile("Scan-OK:[1]"));
+    EXPECT_TRUE(logFile("Scan-OK:[2]"));
+    expectUnchanged("FMSLOG.TXT", before);
+    EXPECT_EQ(logState().logRing.slot(2), "17.01.2010 | 08:05:09 | Scan-OK:[2]");
+
+    // Room again: with the limit still in force, a short log stands in for a freed disk.
+    world.writeFile("FMSLOG.TXT", "kept\r\n");
+    logFile("Scan-OK:[3]");
+    logFile("Scan-OK:[4]");
+    EXPECT_EQ(world.readFile("FMSLOG.TXT"),
+              "kept\r\n"
+              "17.01.2010 | 08:05:09 | >>> FMSLOG.TXT war nicht beschreibbar: 2 Zeile(n) fehlen\r\n"
+              "17.01.2010 | 08:05:09 | Scan-OK:[3]\r\n"
+              "17.01.2010 | 08:05:09 | Scan-OK:[4]\r\n");
 }
 
 } // namespace
