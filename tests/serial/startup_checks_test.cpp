@@ -183,6 +183,27 @@ TEST_F(StartupChecksTest, AnUnusableTemporaryDirectoryFallsBackToTemp) {
     EXPECT_TRUE(boxes().empty());
 }
 
+// A log directory that takes no file is not kept after its message: the log files then carry no
+// directory, so the lines go to the current directory instead of each waiting out its retries in
+// the unusable one and getting lost.
+TEST_F(StartupChecksTest, AfterAnUnusableLogDirectoryTheLogsGoToTheCurrentDirectory) {
+    world.writeFile("VARO.INI", "[Directories]\r\nLogDirectory=" + world.windowsPath() +
+                                    "fehlt\\nicht\\da\r\n");
+    ASSERT_TRUE(locateSuiteIni(values));
+    checkWorkDirectories(values);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Hinweis: VARO.INI - Fehlerhafter Eintrag in \xB4"
+                                                "LogDirectory\xB4 !"});
+    EXPECT_EQ(shared::logState().cLogDir, "");
+
+    // Each reading moves the clock on, so a retry in the wrong directory ends in milliseconds.
+    test::ManualClock clock{{platform::Date::fromYmd(2010, 1, 17), 8, 5, 9, 0},
+                            std::chrono::milliseconds{1}};
+    test::ClockScope scope{clock};
+    shared::logFile("L O G I N   (Start Varo-Serial)");
+    EXPECT_EQ(world.readFile("FMSLOG.TXT"),
+              "17.01.2010 | 08:05:09 | L O G I N   (Start Varo-Serial)\r\n");
+}
+
 TEST_F(StartupChecksTest, AbsentDirectoryKeysLeaveTheDirectoriesEmptyAndWriteTheLogDirectory) {
     world.writeFile("VARO.INI", "[Directories]\r\nELSDirectory=" + world.windowsPath() +
                                     "fehlt\\nicht\\da\r\n");
