@@ -115,8 +115,8 @@ TEST_F(AppendWithRetry, AShortWriteIsCutOffAndReportedAsNotWritten) {
     EXPECT_FALSE(appendWithRetry(at("LOG.TXT"), "Scan-OK:[4711]\r\n"));
     EXPECT_NE(lastFileError(), 0u) << "the write's failure is still told";
     const std::string after = world.readFile("LOG.TXT");
-    EXPECT_EQ(after.size(), before.size())
-        << after.substr(after.size() - std::min<std::size_t>(after.size(), 40));
+    EXPECT_EQ(after.size(), before.size()) << ::testing::PrintToString(
+        after.substr(after.size() - std::min<std::size_t>(after.size(), 40)));
     EXPECT_TRUE(after == before);
 }
 

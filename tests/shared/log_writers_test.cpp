@@ -168,8 +168,9 @@ class LogShortWrites : public LogWriters {
     void expectUnchanged(const std::string& name, const std::string& before) const {
         const std::string after = world.readFile(name);
         EXPECT_EQ(after.size(), before.size())
-            << name
-            << " ends in: " << after.substr(after.size() - std::min<std::size_t>(after.size(), 40));
+            << name << " ends in: "
+            << ::testing::PrintToString(
+                   after.substr(after.size() - std::min<std::size_t>(after.size(), 40)));
         EXPECT_TRUE(after == before) << name;
     }
 
