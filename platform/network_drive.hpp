@@ -22,7 +22,7 @@ inline constexpr unsigned deviceInUse = 2404;   // the drive is in use
 } // namespace neterror
 
 // The share a drive ("G:") is connected to, as "\\SERVER\SHARE" in the spelling the system
-// keeps. Linux: a letter linked to anything but a share answers 0 with the link's target.
+// keeps. A local drive is not connected (2250).
 unsigned queryConnection(std::string_view drive, std::string& remoteName);
 
 // Connects the drive to the share "\\SERVER\SHARE" for this session, with the current user's

@@ -105,11 +105,14 @@ unsigned queryConnection(std::string_view drive, std::string& remoteName) {
     if (!link) {
         return neterror::badDevice;
     }
+    // A letter that leads to no share is a local drive, which is no network connection: a
+    // connection request for it then finds the letter taken.
     const auto target = linkTarget(*link);
-    if (!target) {
+    const auto share = target ? shareOfTarget(*target) : std::nullopt;
+    if (!share) {
         return neterror::notConnected;
     }
-    remoteName = shareOfTarget(*target).value_or(ansi(*target));
+    remoteName = *share;
     return 0;
 }
 

@@ -58,6 +58,12 @@ TEST_F(NetworkDriveTest, AnswersTheWindowsCodesWhereTheyHaveAMeaningHere) {
          neterror::badDevice},
         {"cancelling a free letter", cancelConnection("G:", false), neterror::notConnected},
         {"cancelling a local drive", cancelConnection("K:", false), neterror::notConnected},
+        {"asking for a local drive",
+         [] {
+             std::string remote;
+             return queryConnection("K:", remote);
+         }(),
+         neterror::notConnected},
         {"asking for a UNC name",
          [] {
              std::string remote;
@@ -72,8 +78,6 @@ TEST_F(NetworkDriveTest, AnswersTheWindowsCodesWhereTheyHaveAMeaningHere) {
     std::string remote;
     EXPECT_EQ(queryConnection("H:", remote), 0u);
     EXPECT_EQ(remote, "\\\\varosrv\\andere"); // a link made by hand to the share's folder
-    EXPECT_EQ(queryConnection("K:", remote), 0u);
-    EXPECT_EQ(remote, world.hostPath().lexically_normal().string()); // a local folder
 }
 
 TEST_F(NetworkDriveTest, AnOpenFileBelowTheDriveKeepsItConnectedUnlessForced) {

@@ -92,6 +92,25 @@ TEST_F(SettingsFile, ControlCharactersAreEscapedAndEveryByteComesBack) {
     EXPECT_EQ(queryRTRegString("sub]KEY", "na\"ME="), everyByte);
 }
 
+// Texts with backslashes and quotes, written by the store and read back from its file: a
+// backslash or quote written bare would be taken for an escape or the text's end.
+TEST_F(SettingsFile, TextsWithBackslashesAndQuotesComeBackAsWritten) {
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    const std::string values[] = {
+        "\\\\.\\COM10", "C:\\VARO\\", "\"", "Com2\\", "\\", "\\\"", "\\x41", "\"\"", everyByte,
+    };
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        ASSERT_TRUE(setRTRegString("VaroSerial", "Text" + std::to_string(i), values[i]));
+    }
+    // Each query reads the file afresh, as another program would.
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(queryRTRegString("VaroSerial", "Text" + std::to_string(i)), values[i]) << i;
+    }
+}
+
 TEST_F(SettingsFile, ADamagedSubkeyLineEndsTheSubkeyBeforeIt) {
     writeStore("[A]\nx=1\n[Broken\ny=2\n");
     EXPECT_EQ(queryRTRegInt("A", "x"), 1u);

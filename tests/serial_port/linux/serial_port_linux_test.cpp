@@ -1,6 +1,6 @@
-// What the Linux serial ports add to the common contract: the names and their mapping, the
-// parity flags, the baud rates that termios has no constant for, and a line that goes away
-// under a wait.
+// What the Linux serial ports add to the common contract: the names and their mapping, a line
+// made raw whatever mode it starts in, the parity flags, the baud rates that termios has no
+// constant for, and a line that goes away under a wait.
 #include "platform/linux/serial_device.hpp"
 #include "platform/linux/tty_line.hpp"
 #include "platform/linux/windows_root.hpp"
@@ -11,9 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <asm/termbits.h> // the flag values only; tty_line.hpp keeps <termios.h> away
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace varo::platform {
 namespace {
@@ -82,6 +89,118 @@ TEST_F(LinuxSerialPort, AFileThatIsNoTerminalIsNoPort) {
     fs::create_symlink(world.hostPath() / "plain",
                        linux_host::windowsRoot() / "dosdevices" / "com8");
     EXPECT_EQ(openSerialPort("COM8").error, comm::errorFileNotFound);
+}
+
+// A pseudo-terminal made here, not by socat: its line starts in the kernel's default (cooked)
+// mode, as a real /dev/ttyS* does, so only the port's own raw step can make it binary. The
+// master end stays with the test; COM7 leads to the slave end.
+class CookedLine {
+  public:
+    CookedLine() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            return;
+        }
+        const char* slave = ::ptsname(master_);
+        if (slave != nullptr) {
+            fs::create_symlink(slave, linux_host::windowsRoot() / "dosdevices" / "com7");
+            ready_ = true;
+        }
+    }
+    ~CookedLine() {
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    CookedLine(const CookedLine&) = delete;
+    CookedLine& operator=(const CookedLine&) = delete;
+
+    bool ready() const { return ready_; }
+    static std::string portName() { return "Com7"; }
+    // The slave's settings, as the master end reports and changes them.
+    termios2 settings() const {
+        termios2 line{};
+        EXPECT_EQ(::ioctl(master_, TCGETS2, &line), 0);
+        return line;
+    }
+    bool change(const termios2& line) const { return ::ioctl(master_, TCSETS2, &line) == 0; }
+    bool send(const std::string& bytes) const {
+        return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // Up to `count` bytes that arrive at the master end within 10 s.
+    std::string receive(std::size_t count) const {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            char buffer[512];
+            const auto n = ::read(master_, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n > 0) {
+                got.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                break;
+            }
+            pollfd watched{master_, POLLIN, 0};
+            ::poll(&watched, 1, 100);
+        }
+        return got;
+    }
+
+  private:
+    int master_ = -1;
+    bool ready_ = false;
+};
+
+// Every byte value crosses the line unchanged both ways: no CR turned into LF or dropped, no
+// LF sent as CR LF, no XON/XOFF taken as flow control, no Ctrl-C, Ctrl-Z or DEL taken as a
+// control character, no eighth bit stripped or 0xFF doubled, nothing echoed back. The line
+// starts as the kernel makes it, or with every translation on that an earlier program (stty)
+// may have left.
+TEST(LinuxSerialRawLine, EveryByteCrossesALineThatStartedCookedUnchangedBothWays) {
+    struct Case {
+        const char* what;
+        tcflag_t input;
+        tcflag_t output;
+        tcflag_t local;
+    };
+    const Case cases[] = {
+        {"the kernel's default", 0, 0, 0},
+        {"every translation left on", ISTRIP | INLCR | IGNCR | PARMRK | IXOFF | IXANY | IUCLC,
+         OLCUC | OCRNL | ONLRET, ECHONL | XCASE},
+    };
+    // Every value twice: a byte that the line adds or drops in the first round shifts the
+    // second.
+    std::string every;
+    for (int round = 0; round < 2; ++round) {
+        for (int value = 0; value < 256; ++value) {
+            every.push_back(static_cast<char>(value));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchWorld world;
+        CookedLine line;
+        ASSERT_TRUE(line.ready()) << "no pseudo-terminal: errno " << errno;
+        termios2 before = line.settings();
+        ASSERT_TRUE((before.c_iflag & ICRNL) && (before.c_iflag & IXON) &&
+                    (before.c_oflag & OPOST) && (before.c_lflag & ICANON) &&
+                    (before.c_lflag & ECHO) && (before.c_lflag & ISIG))
+            << "the line does not start cooked";
+        before.c_iflag |= c.input;
+        before.c_oflag |= c.output;
+        before.c_lflag |= c.local;
+        ASSERT_TRUE(line.change(before));
+        auto port = test::openPort(CookedLine::portName());
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(port->setCommTimeouts({0, 0, 10000, 0, 10000})); // a read waits 10 s at most
+
+        ASSERT_TRUE(line.send(every));
+        EXPECT_EQ(port->read(every.size()).bytes, every) << "from the far end to the port";
+        // Anything echoed by the line would arrive at the far end ahead of what the port sends.
+        ASSERT_EQ(port->write(every, 10s).written, every.size());
+        EXPECT_EQ(line.receive(every.size()), every) << "from the port to the far end";
+    }
 }
 
 TEST_F(LinuxSerialPort, EveryBaudRateTheConverterOffersReadsBack) {

@@ -74,22 +74,38 @@ TEST_F(NetLogonTest, QuitLeavesADriveThatAnotherStartConnected) {
     EXPECT_TRUE(fs::is_symlink(g()));
 }
 
+// A letter that leads to no share is a local drive, not a connection: the request finds it taken
+// and no host path is shown.
 TEST_F(NetLogonTest, AFailedConnectionShowsTheTextOfItsCode) {
+    fs::create_directories(share("daten") / "x");
     struct Case {
         const char* drive;
         const char* share;
+        const char* gLinksTo; // nullptr: G: is free
         const char* text;
     };
     const Case cases[] = {
-        {"G:", "\\\\VAROSRV\\FEHLT", "Server oder Freigabename ung\xFCltig oder nicht vorhanden"},
-        {"\\\\", "\\\\VAROSRV\\DATEN", "Fehlerhafte Laufwerksangabe"},
+        {"G:", "\\\\VAROSRV\\FEHLT", nullptr,
+         "Server oder Freigabename ung\xFCltig oder nicht vorhanden"},
+        {"\\\\", "\\\\VAROSRV\\DATEN", nullptr, "Fehlerhafte Laufwerksangabe"},
+        {"G:", "\\\\VAROSRV\\DATEN", "../drive_c", "Gew\xFCnschtes Laufwerk ist bereits verbunden"},
+        {"G:", "\\\\VAROSRV\\DATEN", "/", "Gew\xFCnschtes Laufwerk ist bereits verbunden"},
+        {"G:", "\\\\VAROSRV\\DATEN", "../unc/varosrv/daten/x",
+         "Gew\xFCnschtes Laufwerk ist bereits verbunden"},
     };
     for (const Case& c : cases) {
+        fs::remove(g());
+        if (c.gLinksTo != nullptr) {
+            fs::create_directory_symlink(c.gLinksTo, g());
+        }
         const std::size_t before = gui.op.boxes().size();
         EXPECT_FALSE(netLogon(c.drive, c.share)) << c.drive << c.share;
         EXPECT_EQ(starter().cErr, c.text);
         ASSERT_EQ(gui.op.boxes().size(), before + 1);
         EXPECT_EQ(gui.op.boxes().back().text, c.text);
+        if (c.gLinksTo != nullptr) {
+            EXPECT_EQ(fs::read_symlink(g()), c.gLinksTo); // left alone
+        }
     }
     EXPECT_FALSE(starter().lNetConnected);
 }
