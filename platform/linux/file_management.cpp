@@ -4,6 +4,7 @@
 #include "platform/common/replace_copy.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/host_file.hpp"
+#include "platform/linux/proc_files.hpp"
 #include "platform/linux/replace_file.hpp"
 #include "platform/linux/windows_root.hpp"
 
@@ -224,8 +225,11 @@ CopyAttempt copyOnce(int source, const fs::path& target, const struct stat* exis
         return CopyAttempt::sourceChanged;
     }
     if (ok) {
+        // Nothing is put in place while the target is open elsewhere, nor while a writer holds
+        // the source that opened it during the copy and may not have written yet (on Windows our
+        // sharing refuses such a writer).
         const linux_host::ExclusiveHold hold(target);
-        if (hold.refused()) {
+        if (hold.refused() || linux_host::openForWritingOnThisHost(source)) {
             ::unlink(temporary.c_str());
             detail::setLastFileError(winerror::sharingViolation);
             return CopyAttempt::failed;
@@ -249,6 +253,12 @@ bool replaceWithCopy(std::string_view from, std::string_view to) {
     const Descriptor input{openCopySource(from)};
     if (input.value < 0) {
         return false;
+    }
+    // A source that a writer holds open may be half written (an admin's copy that has put the
+    // first megabyte in place and waits): Windows refuses our open of it with a sharing
+    // violation, and so do we, as far as this host shows its writers.
+    if (linux_host::openForWritingOnThisHost(input.value)) {
+        return detail::reportFile(false, winerror::sharingViolation);
     }
     fs::path target = linux_host::toHost(to);
     if (target.parent_path().empty()) {

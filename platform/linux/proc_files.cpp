@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -55,19 +58,27 @@ std::optional<std::uint64_t> procKilobytes(const char* file, std::string_view na
     return std::nullopt;
 }
 
-bool userHasOpenFilesBelow(const std::filesystem::path& directory) {
-    namespace fs = std::filesystem;
-    const uid_t user = ::getuid();
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isProcessEntry(const fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// Calls found for each file that a process which wanted accepts holds open (its /proc entry, the
+// descriptor's entry below fd/ and the file the descriptor names) until found answers true; true
+// then. Processes and descriptors that end meanwhile, or whose open files cannot be read, are
+// passed over.
+bool anyOpenFile(const std::function<bool(const fs::path& process)>& wanted,
+                 const std::function<bool(const fs::path& process, const fs::path& descriptor,
+                                          const fs::path& file)>& found) {
     std::error_code error;
     for (fs::directory_iterator process("/proc", error), end; !error && process != end;
          process.increment(error)) {
-        const std::string name = process->path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(),
-                                         [](unsigned char c) { return std::isdigit(c) != 0; })) {
-            continue;
-        }
-        struct stat owner {};
-        if (::stat(process->path().c_str(), &owner) != 0 || owner.st_uid != user) {
+        if (!isProcessEntry(process->path()) || !wanted(process->path())) {
             continue;
         }
         std::error_code fdError;
@@ -75,17 +86,63 @@ bool userHasOpenFilesBelow(const std::filesystem::path& directory) {
              fd.increment(fdError)) {
             std::error_code linkError;
             const fs::path file = fs::read_symlink(fd->path(), linkError);
-            if (linkError) {
-                continue;
-            }
-            const auto [dirEnd, fileEnd] =
-                std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
-            if (dirEnd == directory.end()) {
+            if (!linkError && found(process->path(), fd->path(), file)) {
                 return true;
             }
         }
     }
     return false;
+}
+
+// The open(2) flags of a descriptor as its fdinfo/ entry tells them (an octal "flags:" line).
+std::optional<unsigned long> openFlags(const fs::path& process, const fs::path& descriptor) {
+    std::ifstream info(process / "fdinfo" / descriptor.filename());
+    std::string line;
+    constexpr std::string_view key = "flags:";
+    while (std::getline(info, line)) {
+        if (line.starts_with(key)) {
+            const std::string value = line.substr(key.size());
+            char* rest = nullptr;
+            const unsigned long flags = std::strtoul(value.c_str(), &rest, 8);
+            if (rest == value.c_str()) {
+                return std::nullopt;
+            }
+            return flags;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool userHasOpenFilesBelow(const fs::path& directory) {
+    const uid_t user = ::getuid();
+    return anyOpenFile(
+        [user](const fs::path& process) {
+            struct stat owner {};
+            return ::stat(process.c_str(), &owner) == 0 && owner.st_uid == user;
+        },
+        [&directory](const fs::path&, const fs::path&, const fs::path& file) {
+            const auto [dirEnd, fileEnd] =
+                std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
+            return dirEnd == directory.end();
+        });
+}
+
+bool openForWritingOnThisHost(int descriptor) {
+    std::error_code error;
+    const fs::path ours = fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    if (error) {
+        return false;
+    }
+    return anyOpenFile([](const fs::path&) { return true; },
+                       [&ours](const fs::path& process, const fs::path& fd, const fs::path& file) {
+                           if (file != ours) {
+                               return false;
+                           }
+                           const auto flags = openFlags(process, fd);
+                           return flags && (*flags & O_ACCMODE) != O_RDONLY;
+                       });
 }
 
 } // namespace varo::platform::linux_host

@@ -5,10 +5,14 @@
 #              the master byte for byte with the master's date, the new program is started and
 #              deletes STARTOK$, and the next start offers nothing; an update that is not forced
 #              is declined ("Abbruch") and the old program starts.
+#   writer:    the admin's copy of a new master WVARO.EXE has emptied it, written 1 MB of 3 MB and
+#              holds it open for writing: a forced update meanwhile tells the access error, and
+#              the old program stays byte for byte and starts; the next start, after the copy
+#              has ended, installs the whole new program and starts it.
 #   disk-full: the workstation's directory is a small tmpfs that the master does not fit into:
 #              the copy breaks off, the message tells it, and the old program stays byte for byte
 #              and starts. Needs the right to mount (CI runs as root); skipped (77) without it.
-# Usage: starter_update_e2e.sh <source dir> <build dir> accept|disk-full
+# Usage: starter_update_e2e.sh <source dir> <build dir> accept|writer|disk-full
 set -euo pipefail
 SOURCE=$1
 BUILD=$2
@@ -17,7 +21,9 @@ CASE=$3
 . "$SOURCE/tools/scenario/starter_world.sh"
 world_create
 MOUNTED=''
+WRITER=''
 cleanup() {
+    [ -z "$WRITER" ] || kill "$WRITER" 2>/dev/null || true
     [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
     world_destroy
 }
@@ -96,6 +102,43 @@ accept)
 
     starter "$SUITE"
     ! grep -q 'Varo - Update' "$ROOT/starter.out" || fail "the same update was offered again"
+    ;;
+writer)
+    printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$SUITE/VARO.INI"
+    program "$SUITE/WVARO.EXE" old
+    touch -d '2 hours ago' "$SUITE/WVARO.EXE"
+    cp -p "$SUITE/WVARO.EXE" "$ROOT/old.exe"
+    program "$ROOT/new.exe" new 3000000
+    printf '2.9\r\n' >"$DATEN/VAROVER.INF"
+    # The admin's copy: it goes on with the rest once a line comes through the FIFO.
+    mkfifo "$ROOT/go"
+    (
+        exec 3>"$DATEN/WVARO.EXE"
+        head -c 1000000 "$ROOT/new.exe" >&3
+        echo "first part written" >"$ROOT/writer.out"
+        read -r _ <"$ROOT/go"
+        tail -c +1000001 "$ROOT/new.exe" >&3
+    ) &
+    WRITER=$!
+    world_wait_for "$ROOT/writer.out" "first part written" || fail "the admin's copy did not start"
+
+    starter "$SUITE"
+    grep -q -F '[Hinweis] Zugriffsfehler auf die lokale WVARO.EXE ! -> OK' "$ROOT/starter.out" ||
+        fail "the master still being written was not refused"
+    ! grep -q 'erfolgreich' "$ROOT/starter.out" || fail "a torn master was told as a success"
+    cmp -s "$SUITE/WVARO.EXE" "$ROOT/old.exe" || fail "the old WVARO.EXE is not whole"
+    [ "$(cat "$SUITE/started.txt")" = "old " ] || fail "the old program was not started"
+
+    echo >"$ROOT/go"
+    wait "$WRITER" || fail "the admin's copy failed"
+    WRITER=''
+    cmp -s "$DATEN/WVARO.EXE" "$ROOT/new.exe" || fail "the admin's copy is not whole"
+    rm -f "$SUITE/started.txt"
+    starter "$SUITE"
+    grep -q -F '[Hinweis] Update wurde erfolgreich durchgeführt ! -> OK' "$ROOT/starter.out" ||
+        fail "the whole master was not installed at the next start"
+    starter_update_installed "$SUITE" "$DATEN"
+    [ "$(cat "$SUITE/started.txt")" = "new " ] || fail "the new program was not started"
     ;;
 disk-full)
     WORK="$ROOT/drive_c/full"

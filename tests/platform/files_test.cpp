@@ -275,6 +275,51 @@ class ChunkHookScope {
     ChunkHookScope& operator=(const ChunkHookScope&) = delete;
 };
 
+// An admin's copy that has written the first part of the master and holds it open: a master held
+// for writing when the copy starts is not copied (a sharing violation, the target as it was), also
+// when the writer lets it go during the copy. Readers do not stand in the way.
+TEST_F(Files, ReplaceWithCopyRefusesAMasterThatAWriterHoldsOpen) {
+    const std::string whole(300000, 'n');
+    const std::string master = at("W\\MASTER.EXE");
+    const struct {
+        const char* writer;
+        std::function<File()> open;
+    } writers[] = {
+        {"a copy that empties the master", [&] { return File::create(master); }},
+        {"an open for writing", [&] { return File::open(master, Access::write); }},
+        {"an open for reading and writing that denies writers",
+         [&] { return File::open(master, Access::readWrite, Share::denyWrite); }},
+    };
+    world.writeFile("W/MASTER.EXE", "");
+    world.writeFile("W/PROG.EXE", "old");
+    const std::set<std::string> names = hostNames("W");
+    for (const auto& w : writers) {
+        for (const bool letGoDuringTheCopy : {false, true}) {
+            SCOPED_TRACE(std::string(w.writer) + (letGoDuringTheCopy ? ", let go" : ", held"));
+            world.writeFile("W/PROG.EXE", "old");
+            File writer = w.open();
+            ASSERT_TRUE(writer.isOpen());
+            ASSERT_EQ(writer.seek(0), 0);
+            ASSERT_EQ(writer.write(whole.substr(0, 100000)), 100000u);
+            const ChunkHookScope hook([&](std::uint64_t) {
+                if (letGoDuringTheCopy) {
+                    writer.close();
+                }
+            });
+            EXPECT_FALSE(replaceWithCopy(master, at("W\\PROG.EXE")));
+            EXPECT_EQ(lastFileError(), winerror::sharingViolation);
+            EXPECT_TRUE(world.readFile("W/PROG.EXE") == "old") << "the target as it was";
+            EXPECT_EQ(hostNames("W"), names) << "no temporary file stays behind";
+        }
+    }
+
+    world.writeFile("W/MASTER.EXE", whole);
+    File reader = File::open(master, Access::read);
+    ASSERT_TRUE(reader.isOpen());
+    ASSERT_TRUE(replaceWithCopy(master, at("W\\PROG.EXE")));
+    EXPECT_TRUE(world.readFile("W/PROG.EXE") == whole);
+}
+
 // A writer that ignores the copy's sharing changes the master in the middle of the copy: the
 // target gets the whole of the master as it now is, with its date and time, or, while the master
 // keeps changing, stays as it was. Never a mix of two versions.

@@ -350,5 +350,31 @@ TEST_F(UpdateTest, AMasterThatKeepsChangingDuringTheCopyIsNotInstalledAndOffered
     EXPECT_NE(starter().oUpdate, nullptr) << "the next start offers the update again";
 }
 
+// An admin's copy that has emptied the master, written its first part and still holds it open:
+// the install button leaves the old program whole and tells the access error, and the next start,
+// after the writer has closed, installs the whole new program.
+TEST_F(UpdateTest, AMasterStillBeingWrittenIsNotInstalledAndTheNextStartInstallsItWhole) {
+    file("WVARO.EXE", "old program", 1000);
+    const std::string whole(300000, 'n');
+    platform::File writer = platform::File::create(world.windowsPath() + "DATEN\\WVARO.EXE");
+    ASSERT_TRUE(writer.isOpen());
+    ASSERT_EQ(writer.write(whole.substr(0, 100000)), 100000u);
+    gui.op.then([] { user::click(*starter().oUpdate->occPushButton1); });
+    updateCheck();
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"Hinweis: Zugriffsfehler auf die lokale WVARO.EXE !"}));
+    EXPECT_TRUE(world.readFile("WVARO.EXE") == "old program") << "the old program stays whole";
+
+    ASSERT_EQ(writer.write(whole.substr(100000)), 200000u);
+    writer.close();
+    starter().oUpdate.reset();
+    gui.op.then([] { user::click(*starter().oUpdate->occPushButton1); });
+    updateCheck();
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"Hinweis: Zugriffsfehler auf die lokale WVARO.EXE !",
+                                        "Hinweis: Update wurde erfolgreich durchgef\xFChrt !"}));
+    EXPECT_TRUE(world.readFile("WVARO.EXE") == whole) << "the whole new program";
+}
+
 } // namespace
 } // namespace varo::starter::test

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,86 @@ TEST(FilesLinux, TheFileOfACopyKilledHalfWayIsRemovedByTheNextCopy) {
     ASSERT_TRUE(replaceWithCopy(master, program));
     EXPECT_EQ(world.readFile("PROG.EXE"), std::string(300000, 'n'));
     EXPECT_FALSE(fs::exists(left));
+}
+
+// Another process that holds a file open for writing as cp does (no lock, no sharing), from its
+// start until it is let go.
+class WriterProcess {
+  public:
+    explicit WriterProcess(const fs::path& file) {
+        int opened[2];
+        int hold[2];
+        if (::pipe2(opened, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0 ||
+            (pid_ = ::fork()) < 0) {
+            ADD_FAILURE() << "no writer process";
+            return;
+        }
+        if (pid_ == 0) {
+            ::close(opened[0]);
+            ::close(hold[1]);
+            const char result = ::open(file.c_str(), O_WRONLY) >= 0 ? 'y' : 'n';
+            [[maybe_unused]] const auto told = ::write(opened[1], &result, 1);
+            char nothing = 0;
+            [[maybe_unused]] const auto released = ::read(hold[0], &nothing, 1); // end of file
+            ::_exit(0);
+        }
+        ::close(opened[1]);
+        ::close(hold[0]);
+        release_ = hold[1];
+        char result = 'n';
+        opened_ = ::read(opened[0], &result, 1) == 1 && result == 'y';
+        ::close(opened[0]);
+    }
+    ~WriterProcess() {
+        if (release_ >= 0) {
+            ::close(release_);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+    bool opened() const { return opened_; }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool opened_ = false;
+};
+
+// A writer of another process that ignores our sharing (cp, an admin's copy) may not have written
+// all it means to: a master that it holds open when the copy starts, or that it opened during the
+// copy and still holds when the copy is done, is not put in place (32). Once it has let go, the
+// master is copied.
+TEST(FilesLinux, AMasterThatAnotherProcessHoldsForWritingIsNotCopied) {
+    test::ScratchWorld world;
+    const std::string whole(300000, 'n');
+    world.writeFile("MASTER.EXE", whole);
+    world.writeFile("PROG.EXE", "old");
+    const fs::path hostMaster = world.hostPath() / "MASTER.EXE";
+    const std::string master = world.windowsPath() + "MASTER.EXE";
+    const std::string program = world.windowsPath() + "PROG.EXE";
+    {
+        const WriterProcess writer(hostMaster);
+        ASSERT_TRUE(writer.opened());
+        EXPECT_FALSE(replaceWithCopy(master, program));
+        EXPECT_EQ(lastFileError(), winerror::sharingViolation);
+    }
+    {
+        std::unique_ptr<WriterProcess> writer;
+        setCopyChunkHook([&](std::uint64_t) {
+            if (!writer) {
+                writer = std::make_unique<WriterProcess>(hostMaster);
+            }
+        });
+        const bool copied = replaceWithCopy(master, program);
+        setCopyChunkHook({});
+        ASSERT_TRUE(writer && writer->opened());
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(lastFileError(), winerror::sharingViolation);
+    }
+    EXPECT_EQ(world.readFile("PROG.EXE"), "old");
+    ASSERT_TRUE(replaceWithCopy(master, program));
+    EXPECT_TRUE(world.readFile("PROG.EXE") == whole);
 }
 
 // Runs a call that opens a FIFO on a thread of its own. When it has not returned after a bound
