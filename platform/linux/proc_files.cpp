@@ -130,14 +130,17 @@ bool userHasOpenFilesBelow(const fs::path& directory) {
 }
 
 bool openForWritingOnThisHost(int descriptor) {
-    std::error_code error;
-    const fs::path ours = fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
-    if (error) {
+    // The file is recognised by its device and inode, so a writer that reached it by another
+    // name (a hard link, a bind mount) counts too.
+    struct stat ours {};
+    if (::fstat(descriptor, &ours) != 0) {
         return false;
     }
     return anyOpenFile([](const fs::path&) { return true; },
-                       [&ours](const fs::path& process, const fs::path& fd, const fs::path& file) {
-                           if (file != ours) {
+                       [&ours](const fs::path& process, const fs::path& fd, const fs::path&) {
+                           struct stat theirs {};
+                           if (::stat(fd.c_str(), &theirs) != 0 || theirs.st_dev != ours.st_dev ||
+                               theirs.st_ino != ours.st_ino) {
                                return false;
                            }
                            const auto flags = openFlags(process, fd);

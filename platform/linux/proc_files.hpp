@@ -21,9 +21,9 @@ std::optional<std::uint64_t> procKilobytes(const char* file, std::string_view na
 bool userHasOpenFilesBelow(const std::filesystem::path& directory);
 
 // True when a process of this host, this one included, holds the file of the descriptor open for
-// writing (or reading and writing), as far as /proc shows it: the open is found by the path of
-// the file, processes whose open files cannot be read (those of other users, unless we are root)
-// do not count, and a writer on another host of a network file system cannot be seen at all.
+// writing (or reading and writing), as far as /proc shows it: the open is found by the file's
+// device and inode, processes whose open files cannot be read (those of other users, unless we are
+// root) do not count, and a writer on another host of a network file system cannot be seen at all.
 bool openForWritingOnThisHost(int descriptor);
 
 } // namespace varo::platform::linux_host

@@ -126,6 +126,15 @@ TEST(FilesLinux, AMasterThatAnotherProcessHoldsForWritingIsNotCopied) {
         EXPECT_EQ(lastFileError(), winerror::sharingViolation);
     }
     {
+        // A writer that reached the master by another name holds the same file.
+        const fs::path otherName = world.hostPath() / "master.link";
+        fs::create_hard_link(hostMaster, otherName);
+        const WriterProcess writer(otherName);
+        ASSERT_TRUE(writer.opened());
+        EXPECT_FALSE(replaceWithCopy(master, program));
+        EXPECT_EQ(lastFileError(), winerror::sharingViolation);
+    }
+    {
         std::unique_ptr<WriterProcess> writer;
         setCopyChunkHook([&](std::uint64_t) {
             if (!writer) {
