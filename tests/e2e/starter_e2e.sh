@@ -151,11 +151,6 @@ runtime_error_refused 'Ursache: Datei wird von einem anderen Programm benutzt'
 grep -q -F '[Hinweis] Varo kann das Netzlaufwerk nicht trennen, da es noch in Benutzung ist ! -> OK' "$OUT" ||
     fail "the drive in use by the holder was not told"
 
-# A request to end (SIGTERM, SIGINT, SIGHUP) at each box that a start can show before the main
-# program is started, waiting at a pseudo-terminal for its answer: the box ends, and the start
-# takes the way out of a refused one: the drive this start connected goes down unless a program
-# keeps it in use, nothing is started, no box comes twice, and the program ends by itself (at a
-# box that comes after the request the request is made again: it ends that box too).
 # hold_open FILE: a program keeps FILE open, so the drive it lies on is in use.
 hold_open() {
     sleep 600 <"$1" &
@@ -196,8 +191,13 @@ arrange_update_held() {
 }
 old_kept() { cmp -s "$SUITE/WVARO.EXE" "$ROOT/old.exe" || fail "WVARO.EXE was changed"; }
 installed() { cmp -s "$SUITE/WVARO.EXE" "$DATA/WVARO.EXE" || fail "WVARO.EXE was not installed"; }
-# arrangement | text of the box | answer to the one question before it (-: none) | exit code |
-# drive G: afterwards | check afterwards
+# A request to end (SIGTERM, SIGINT, SIGHUP) at each box that a start can show before the main
+# program is started, waiting at a pseudo-terminal for its answer: the box ends, and the start
+# takes the way out of a refused one: the drive this start connected goes down unless a program
+# keeps it in use, nothing is started, no box comes twice, and the program ends by itself (at a
+# box that comes after the request the request is made again: it ends that box too).
+# Each case: arrangement | text of the box | answer to the one question before it (-: none) |
+# exit code | drive G: afterwards | check afterwards.
 while IFS='|' read -r arrange box answer code drive check; do
     for signal in TERM INT HUP; do
         fresh_suite
