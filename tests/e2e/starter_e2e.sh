@@ -153,10 +153,10 @@ grep -q -F '[Hinweis] Varo kann das Netzlaufwerk nicht trennen, da es noch in Be
 
 # hold_open FILE: a program keeps FILE open, so the drive it lies on is in use.
 hold_open() {
-    sleep 600 <"$1" &
+    (exec 9<"$1" && exec sleep 600) &
     HOLDERS+=("$!")
     for _ in $(seq 600); do
-        [ "$(readlink -f "/proc/$!/fd/0")" = "$(readlink -f "$1")" ] && return 0
+        [ "$(readlink -f "/proc/$!/fd/9")" = "$(readlink -f "$1")" ] && return 0
         sleep 0.05
     done
     fail "the holder of $1 did not open it"
