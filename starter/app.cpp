@@ -111,11 +111,16 @@ void appStart() {
 }
 
 int runStarter() {
+    // A request of the system to end the program (on Linux SIGTERM, SIGINT, SIGHUP) ends the
+    // loop's waits, a box that waits for its answer among them, and so the start. It is watched
+    // for the whole run, the end after a runtime error and the boxes of MYQUIT included.
+    std::optional<platform::TerminationWatch> watch;
     try {
-        // A request of the system to end the program (on Linux SIGTERM, SIGINT, SIGHUP) ends
-        // the loop's waits, a box that waits for its answer among them, and so the start.
-        const platform::TerminationWatch watch(
-            [loop = gui::LoopTarget::ofThisThread()] { loop.end(); });
+        watch.emplace([loop = gui::LoopTarget::ofThisThread()] { loop.end(); });
+    } catch (const std::exception&) {
+        return endAfterRuntimeError(std::current_exception());
+    }
+    try {
         appStart();
     } catch (const gui::LoopEnded&) {
         quitUnlessStarted();

@@ -6,6 +6,8 @@
 #include "starter/net_logon.hpp"
 #include "starter/starter_values.hpp"
 
+#include <utility>
+
 namespace varo::starter {
 
 namespace {
@@ -30,6 +32,11 @@ bool nachrichtA(std::string_view text) {
 }
 
 void myQuit() {
+    // The last step of a refused start: a request to end at one of its boxes ends the start, it
+    // does not begin the way out once more.
+    if (std::exchange(starter().quitRun, true)) {
+        return;
+    }
     netLogoff();
 }
 

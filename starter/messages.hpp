@@ -14,8 +14,8 @@ bool nachricht(std::string_view text, bool);
 bool nachrichtA(std::string_view text);
 
 // MYQUIT: the clean-up before every early end of the starter: cancels the data drive's
-// connection when this start made or found it. The starter's data server keeps no list of open
-// work areas, so there are none to close here.
+// connection when this start made or found it. It runs once: a later call does nothing. The
+// starter's data server keeps no list of open work areas, so there are none to close here.
 void myQuit();
 
 // LOG_FILE: appends "date | time | >network name< | text" to LOG.TXT in the log directory, or

@@ -35,6 +35,8 @@ struct StarterValues {
     // The splash window has started the main program: from then on the start is no longer
     // refused, and the data drive stays connected for the main program.
     bool mainProgramStarted = false;
+    // MYQUIT has begun: the start ends, and MYQUIT runs only once.
+    bool quitRun = false;
     // The text of the last failed connection (CERR).
     std::string cErr;
 };

@@ -10,7 +10,17 @@ SOURCE=$1
 BUILD=$2
 . "$SOURCE/tools/scenario/starter_world.sh"
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/varo-starter.XXXXXX")
-trap 'rm -rf "$ROOT"' EXIT
+# Programs that the test starts to hold a file, ended by release_holders.
+HOLDERS=()
+release_holders() {
+    local holder
+    for holder in "${HOLDERS[@]}"; do
+        kill "$holder" 2>/dev/null || true
+        wait "$holder" 2>/dev/null || true
+    done
+    HOLDERS=()
+}
+trap 'release_holders; rm -rf "$ROOT"' EXIT
 export VARO_WINROOT="$ROOT"
 mkdir -p "$ROOT/dosdevices" "$ROOT/drive_c/windows" "$ROOT/unc/varosrv/varo"
 ln -s ../drive_c "$ROOT/dosdevices/c:"
@@ -141,17 +151,110 @@ runtime_error_refused 'Ursache: Datei wird von einem anderen Programm benutzt'
 grep -q -F '[Hinweis] Varo kann das Netzlaufwerk nicht trennen, da es noch in Benutzung ist ! -> OK' "$OUT" ||
     fail "the drive in use by the holder was not told"
 
-# A request to end (SIGTERM, SIGINT, SIGHUP) while the lock message waits at a terminal for its
-# answer ends the start as a refusal: the drive this start connected is disconnected, nothing is
-# started, the exit code is 0.
-for signal in TERM INT HUP; do
-    fresh_suite
-    touch "$DATA/REORG.CTL"
-    STATUS=0
-    (cd "$SUITE" && exec /usr/bin/python3 "$SOURCE/tests/e2e/signal_at_question.py" \
-        "$BUILD/starter/wvarostart" "SIG$signal") >"$OUT" 2>&1 </dev/null || STATUS=$?
-    [ "$STATUS" -eq 0 ] || fail "SIG$signal at the question: $(tail -n 1 "$OUT")"
-    [ ! -L "$DRIVE" ] || fail "drive G: stayed connected after SIG$signal"
-    [ "$(starter_runs "$SUITE")" -eq 0 ] || fail "the main program was started after SIG$signal"
+# hold_open FILE: a program keeps FILE open, so the drive it lies on is in use.
+hold_open() {
+    (exec 9<"$1" && exec sleep 600) &
+    HOLDERS+=("$!")
+    for _ in $(seq 600); do
+        [ "$(readlink -f "/proc/$!/fd/9")" = "$(readlink -f "$1")" ] && return 0
+        sleep 0.05
+    done
+    fail "the holder of $1 did not open it"
+}
+# The workstation's WVARO.EXE two hours old and a newer master in the data directory.
+newer_master() {
+    mv "$SUITE/WVARO" "$SUITE/WVARO.EXE"
+    touch -d '2 hours ago' "$SUITE/WVARO.EXE"
+    cp -p "$SUITE/WVARO.EXE" "$ROOT/old.exe"
+    { cat "$SUITE/WVARO.EXE"; echo neu; } >"$DATA/WVARO.EXE"
+}
+arrange_locked() { touch "$DATA/REORG.CTL"; }
+arrange_locked_in_use() {
+    arrange_locked
+    hold_open "$DATA/KONST.DBF"
+}
+arrange_no_table() { printf 'keine Tabelle' >"$DATA/TEADR.DBF"; }
+arrange_no_table_in_use() {
+    arrange_no_table
+    hold_open "$DATA/KONST.DBF"
+}
+# Another program holds the workstation's WVARO.EXE, so the copy cannot take its place.
+arrange_update_held() {
+    newer_master
+    (exec 9<"$SUITE/WVARO.EXE" && flock -s 9 && exec sleep 600) &
+    HOLDERS+=("$!")
+    for _ in $(seq 600); do
+        flock -n -x "$SUITE/WVARO.EXE" true || return 0
+        sleep 0.05
+    done
+    fail "the holder of WVARO.EXE did not lock it"
+}
+old_kept() { cmp -s "$SUITE/WVARO.EXE" "$ROOT/old.exe" || fail "WVARO.EXE was changed"; }
+installed() { cmp -s "$SUITE/WVARO.EXE" "$DATA/WVARO.EXE" || fail "WVARO.EXE was not installed"; }
+# A request to end (SIGTERM, SIGINT, SIGHUP) at each box that a start can show before the main
+# program is started, waiting at a pseudo-terminal for its answer: the box ends, and the start
+# takes the way out of a refused one: the drive this start connected goes down unless a program
+# keeps it in use, nothing is started, no box comes twice, and the program ends by itself (at a
+# box that comes after the request the request is made again: it ends that box too).
+# Each case: arrangement | text of the box | answer to the one question before it (-: none) |
+# exit code | drive G: afterwards | check afterwards.
+while IFS='|' read -r arrange box answer code drive check; do
+    for signal in TERM INT HUP; do
+        fresh_suite
+        "$arrange"
+        answers=()
+        [ "$answer" = - ] || answers=(--answer "$answer")
+        STATUS=0
+        (cd "$SUITE" && exec /usr/bin/python3 "$SOURCE/tests/e2e/signal_at_question.py" \
+            --at "$box" "${answers[@]}" --exit "$code" "$BUILD/starter/wvarostart" "SIG$signal") \
+            >"$OUT" 2>&1 </dev/null || STATUS=$?
+        release_holders
+        [ "$STATUS" -eq 0 ] || fail "SIG$signal at '$box': $(tail -n 1 "$OUT")"
+        case $drive in
+        gone) [ ! -L "$DRIVE" ] || fail "drive G: stayed connected after SIG$signal at '$box'" ;;
+        kept) [ -L "$DRIVE" ] || fail "drive G: was disconnected after SIG$signal at '$box'" ;;
+        esac
+        [ "$(starter_runs "$SUITE")" -eq 0 ] ||
+            fail "the main program was started after SIG$signal at '$box'"
+        "$check"
+    done
+done <<'CASES'
+arrange_locked|Varo ist gesperrt|-|0|gone|true
+arrange_locked_in_use|nicht trennen||0|kept|true
+arrange_no_table|Laufzeitfehler|-|1|gone|true
+arrange_no_table_in_use|Laufzeitfehler|-|1|kept|true
+newer_master|[Varo - Update]|-|0|gone|old_kept
+arrange_update_held|Zugriffsfehler auf die lokale WVARO.EXE|1|0|gone|old_kept
+newer_master|Update wurde erfolgreich|1|0|gone|installed
+CASES
+
+# A request to end while the splash window waits for the main program's handshake: the main
+# program has been started, so the start is no longer refused: the drive stays connected for it
+# and nothing asks to disconnect it; the main program runs on and confirms its start. Its start
+# takes 8 seconds here, so the starter ends by the request, before the handshake and before its
+# own 10-second time-out, while the marker still waits for the main program.
+fresh_suite
+echo 8000 >"$SUITE/WVARO.DELAY"
+(cd "$SUITE" && exec "$BUILD/starter/wvarostart") >"$OUT" 2>&1 </dev/null &
+STARTER=$!
+for _ in $(seq 600); do
+    [ "$(starter_runs "$SUITE")" -eq 0 ] || break
+    sleep 0.05
 done
+[ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started"
+kill -TERM "$STARTER"
+STATUS=0
+wait "$STARTER" || STATUS=$?
+[ -e "$SUITE/STARTOK\$" ] || fail "the starter did not end before the main program's handshake"
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS after SIGTERM during the wait for the handshake"
+! grep -q 'nicht trennen' "$OUT" || fail "the drive of the started main program was to be disconnected"
+[ "$(readlink "$DRIVE")" = "../unc/varosrv/varo" ] ||
+    fail "drive G: was disconnected under the started main program"
+for _ in $(seq 600); do
+    [ -e "$SUITE/STARTOK\$" ] || break
+    sleep 0.05
+done
+[ ! -e "$SUITE/STARTOK\$" ] || fail "the main program did not run on"
+[ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was started more than once"
+
 echo "starter end to end: passed"

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -249,6 +250,18 @@ TEST_F(NetLogonTest, ARuntimeErrorOfTheChecksDisconnectsTheDrive) {
     EXPECT_EQ(runStarter(), 1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(g())));
     EXPECT_FALSE(starter().lNetConnected);
+}
+
+// Once the splash window has started the main program, a runtime error no longer refuses the
+// start: the drive stays connected for the main program, and nothing asks to disconnect it.
+TEST_F(NetLogonTest, ARuntimeErrorAfterTheMainProgramStartedLeavesTheDriveToIt) {
+    ASSERT_TRUE(netLogon("G:", "\\\\VAROSRV\\DATEN"));
+    starter().cDBFDir = "G:\\";
+    starter().mainProgramStarted = true;
+    EXPECT_EQ(endAfterRuntimeError(std::make_exception_ptr(std::runtime_error("Fenster weg"))), 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"wvarostart: Laufzeitfehler: Fenster weg"});
+    EXPECT_TRUE(fs::is_symlink(g()));
+    EXPECT_TRUE(starter().lNetConnected);
 }
 
 TEST_F(NetLogonTest, AShareNameOfThreeCharactersAsksForNoConnection) {
