@@ -5,9 +5,13 @@
 #include "platform/gui/headless.hpp"
 #include "tests/gui/test_module.hpp"
 
+#include "platform/text.hpp"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
+#include <unistd.h>
 
 namespace varo::platform::gui {
 namespace {
@@ -29,6 +33,40 @@ class TypedAnswers : public headless::Terminal {
 
   private:
     std::deque<std::string> lines_;
+};
+
+// A standard descriptor (input or output) replaced by another for the life of the object.
+class StandardReplaced {
+  public:
+    StandardReplaced(int standard, int replacement) : standard_(standard), saved_(dup(standard)) {
+        dup2(replacement, standard);
+    }
+    ~StandardReplaced() {
+        dup2(saved_, standard_);
+        close(saved_);
+    }
+    StandardReplaced(const StandardReplaced&) = delete;
+    StandardReplaced& operator=(const StandardReplaced&) = delete;
+
+  private:
+    int standard_;
+    int saved_;
+};
+
+// SIGPIPE ignored for the life of the object, as the programs ignore it.
+class SigpipeIgnored {
+  public:
+    SigpipeIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &before_);
+    }
+    ~SigpipeIgnored() { sigaction(SIGPIPE, &before_, nullptr); }
+    SigpipeIgnored(const SigpipeIgnored&) = delete;
+    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+  private:
+    struct sigaction before_ {};
 };
 
 // The dialog that only its buttons end; each button ends it with its own id.
@@ -128,6 +166,49 @@ TEST_F(ConsoleOperatorTest, WhenTheInputEndsTheUnattendedAnswersTakeOver) {
     EXPECT_EQ(question, box::idYes);
     EXPECT_EQ(printed, "[Formular]\n  1: Cancel\n-> Cancel\n[Beenden] Wirklich ? -> Yes\n");
     EXPECT_EQ(terminal->questions.size(), 1u);
+}
+
+// A console whose reader has gone (a launcher's log reader that ended) shows nothing: a box
+// there is not asked at the terminal, whatever the admin typed ahead, and takes its default.
+TEST_F(ConsoleOperatorTest, ABoxTheConsoleDoesNotTakeIsAnsweredAsWithoutTerminal) {
+    useTerminal({"2", "1"});
+    const SigpipeIgnored ignored;
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    close(output[0]);
+    int question = 0;
+    Choice offer;
+    {
+        const StandardReplaced closedConsole(STDOUT_FILENO, output[1]);
+        close(output[1]);
+        question = TextBox(nullptr, "Beenden", "Wirklich ?", 36).show();
+        offer.show();
+    }
+    EXPECT_EQ(question, box::idYes);
+    EXPECT_EQ(offer.result(), 102);
+    EXPECT_TRUE(terminal->questions.empty());
+}
+
+// A question that the console does not take gets no answer from what was typed ahead (nobody
+// saw what it asked); the operator then answers as without a terminal.
+TEST(ConsoleQuestion, AQuestionTheConsoleDoesNotTakeGetsNoAnswer) {
+    const SigpipeIgnored ignored;
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    close(output[0]);
+    ASSERT_EQ(write(input[1], "2\n", 2), 2);
+    std::optional<std::string> answer;
+    {
+        const StandardReplaced in(STDIN_FILENO, input[0]);
+        const StandardReplaced out(STDOUT_FILENO, output[1]);
+        answer = consoleAsk("Auswahl 1-2 [Yes]: ");
+    }
+    close(input[0]);
+    close(input[1]);
+    close(output[1]);
+    EXPECT_EQ(answer, std::nullopt);
 }
 
 } // namespace
