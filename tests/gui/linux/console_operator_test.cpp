@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <deque>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace varo::platform::gui {
@@ -33,6 +36,14 @@ class TypedAnswers : public headless::Terminal {
 
   private:
     std::deque<std::string> lines_;
+};
+
+// The programs' own reader of answers: the console's question on standard input.
+class ConsoleReader : public headless::Terminal {
+  public:
+    std::optional<std::string> ask(std::string_view question) override {
+        return consoleAsk(question);
+    }
 };
 
 // A standard descriptor (input or output) replaced by another for the life of the object.
@@ -209,6 +220,87 @@ TEST(ConsoleQuestion, AQuestionTheConsoleDoesNotTakeGetsNoAnswer) {
     close(input[1]);
     close(output[1]);
     EXPECT_EQ(answer, std::nullopt);
+}
+
+// Several questions in a row through the programs' own reader, each with an answer that is not
+// its default: a line end of one answer left unread would answer the next question at once.
+struct AnswersAtAConsole {
+    const char* name;
+    bool terminal;   // a pseudo-terminal as standard input, else a pipe
+    bool typedAhead; // all answers there before the first question, else each after its question
+};
+
+TEST_F(ConsoleOperatorTest, QuestionsInARowEachTakeTheirOwnAnswerFromStandardInput) {
+    const AnswersAtAConsole cases[] = {
+        {"a pipe with every answer typed ahead", false, true},
+        {"a terminal, each answer typed when its question shows", true, false},
+    };
+    const std::vector<std::string> answers = {"2", "3", "2"};
+    constexpr unsigned yesNoCancel = 0x03;
+    const std::string question = "Auswahl 1-3 [Yes]: ";
+    for (const AnswersAtAConsole& given : cases) {
+        SCOPED_TRACE(given.name);
+        int input = -1;
+        int typing = -1;
+        if (given.terminal) {
+            typing = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(typing, 0);
+            ASSERT_EQ(grantpt(typing), 0);
+            ASSERT_EQ(unlockpt(typing), 0);
+            input = open(ptsname(typing), O_RDWR | O_NOCTTY);
+        } else {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            input = fds[0];
+            typing = fds[1];
+        }
+        ASSERT_GE(input, 0);
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        const auto type = [typing](const std::string& line) {
+            const std::string typed = line + "\n";
+            return write(typing, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+        };
+        if (given.typedAhead) {
+            for (const std::string& answer : answers) {
+                ASSERT_TRUE(type(answer));
+            }
+        }
+        // Reads what the console shows; types the next answer when the next question shows.
+        std::size_t questions = 0;
+        std::thread admin([&, watched = output[0]] {
+            std::string shown;
+            char buffer[256];
+            for (ssize_t got; (got = read(watched, buffer, sizeof buffer)) > 0;) {
+                shown.append(buffer, static_cast<std::size_t>(got));
+                for (std::size_t at = shown.find(question); at != std::string::npos;
+                     at = shown.find(question)) {
+                    shown.erase(0, at + question.size());
+                    if (!given.typedAhead && questions < answers.size()) {
+                        type(answers[questions]);
+                    }
+                    ++questions;
+                }
+            }
+        });
+        ConsoleReader reader;
+        console = headless::ConsoleOperator(&reader);
+        std::vector<int> chosen;
+        {
+            const StandardReplaced in(STDIN_FILENO, input);
+            const StandardReplaced out(STDOUT_FILENO, output[1]);
+            close(output[1]);
+            for (int i = 0; i < 3; ++i) {
+                chosen.push_back(TextBox(nullptr, "Frage", "Weiter ?", yesNoCancel).show());
+            }
+        }
+        admin.join(); // the console has closed: it reads to the end
+        close(output[0]);
+        close(input);
+        close(typing);
+        EXPECT_EQ(questions, answers.size());
+        EXPECT_EQ(chosen, (std::vector<int>{box::idNo, box::idCancel, box::idNo}));
+    }
 }
 
 } // namespace
