@@ -28,6 +28,12 @@ std::string rawCommandLine();
 // that splitCommandLine gives argv back (without it, the kernel's copy of argv is used).
 void setCommandLineArguments(int argc, const char* const* argv);
 
+// What each program's main() does first: hands over argv (setCommandLineArguments) and sets up
+// the process. On Linux a write to a pipe whose reader has gone (a console whose reader has
+// ended) then fails with an error instead of ending the program by SIGPIPE; the programs that
+// runCommand starts get the default back. Windows has no such signal: nothing more to do there.
+void setUpProcess(int argc, const char* const* argv);
+
 // True when a top-level window with this caption exists in any process of this user. Captions
 // are compared without regard to case, as FindWindow compares them.
 bool topLevelWindowExists(std::string_view caption);

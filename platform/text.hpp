@@ -22,12 +22,15 @@ std::string trimRight(std::string_view text); // trailing blanks
 std::string trimLeft(std::string_view text);  // leading blanks
 std::string trim(std::string_view text);
 
-// Writes one line to the program's console (standard output); UTF-8 on Linux.
-void consoleLine(std::string_view ansi);
+// Writes one line to the program's console (standard output); UTF-8 on Linux. False when the
+// line could not be written: no standard output, or one whose reader has gone (a pipe to a
+// launcher's log reader that has ended), or a full disk.
+bool consoleLine(std::string_view ansi);
 // True when the program's standard input is a terminal, where someone can answer.
 bool consoleIsTerminal();
 // Writes a question without a line end to the console and reads one line of the answer from
-// standard input (ANSI; UTF-8 on Linux, converted); nothing at the end of the input.
+// standard input (ANSI; UTF-8 on Linux, converted); nothing at the end of the input, and
+// nothing when the question could not be written (nobody would see what to answer).
 std::optional<std::string> consoleAsk(std::string_view question);
 
 } // namespace varo::platform

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     using namespace varo;
-    platform::setCommandLineArguments(argc, argv);
+    platform::setUpProcess(argc, argv);
     platform::gui::setResourceModule(&resources::serialResources());
     serial::errorSysInit();
     try {

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     using namespace varo;
-    platform::setCommandLineArguments(argc, argv);
+    platform::setUpProcess(argc, argv);
     platform::gui::setResourceModule(&resources::starterResources());
     return starter::runStarter();
 }

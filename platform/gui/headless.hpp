@@ -71,6 +71,8 @@ Terminal* consoleTerminal();
 //   as its close box would close it (ended with Cancel); a dialog without one can be left only
 //   by its buttons, so its last visible push button is pressed (by the convention of dialogs,
 //   the one that cancels; the only one when the others are hidden).
+// - A box or dialog whose lines the console does not take (an output whose reader has gone) is
+//   answered as without a terminal: nobody could see what to answer.
 class ConsoleOperator : public Operator {
   public:
     ConsoleOperator() : ConsoleOperator(consoleTerminal()) {}

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -25,12 +24,26 @@ std::string& unanswered() {
     return rest;
 }
 
+// Writes all of the bytes to standard output; false when the output refuses them (EPIPE: its
+// reader has gone, which the programs take as an error instead of SIGPIPE; ENOSPC).
+bool writeToOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 } // namespace
 
-void consoleLine(std::string_view ansi) {
-    const std::string line = ansiToUtf8(ansi) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+bool consoleLine(std::string_view ansi) {
+    return writeToOutput(ansiToUtf8(ansi) + "\n");
 }
 
 bool consoleIsTerminal() {
@@ -45,9 +58,9 @@ namespace linux_host {
 
 std::optional<std::string> consoleAskWaking(std::string_view question,
                                             const std::function<void()>& onWake) {
-    const std::string text = ansiToUtf8(question);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (!writeToOutput(ansiToUtf8(question))) {
+        return std::nullopt;
+    }
     std::string& input = unanswered();
     for (;;) {
         if (const auto end = input.find('\n'); end != std::string::npos) {

@@ -142,15 +142,20 @@ void closeDescriptorsExcept(int keep, int limit) {
 }
 
 // In the started program: nothing of this process's state that Windows would not hand on
-// either; no open descriptors beyond the standard three, no blocked or ignored SIGPIPE.
-// Only async-signal-safe calls: the parent may have other threads.
+// either; no open descriptors beyond the standard three, no blocked signal, and every signal
+// handled by default (a handler ends with the exec anyway, but an ignored signal, this
+// program's SIGPIPE, would stay ignored). The C library refuses its own signals and SIGKILL
+// and SIGSTOP, which are never changed. Only async-signal-safe calls: the parent may have
+// other threads.
 void resetInheritedState(int keep, int limit) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &standard, nullptr);
+    for (int number = 1; number < NSIG; ++number) {
+        sigaction(number, &standard, nullptr);
+    }
     closeDescriptorsExcept(keep, limit);
 }
 
@@ -225,6 +230,11 @@ void setCommandLineArguments(int argc, const char* const* argv) {
     }
     std::lock_guard lock(argumentsMutex);
     handedArguments = std::move(arguments);
+}
+
+void setUpProcess(int argc, const char* const* argv) {
+    setCommandLineArguments(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::string rawCommandLine() {

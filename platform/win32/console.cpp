@@ -8,14 +8,14 @@ namespace varo::platform {
 // A windowed program has no console: its standard output is there only when whoever started it
 // handed one over (a redirected run, a test). Without it the line is dropped, never written
 // into the void.
-void consoleLine(std::string_view ansi) {
+bool consoleLine(std::string_view ansi) {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
-        return;
+        return false;
     }
-    std::fwrite(ansi.data(), 1, ansi.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    const bool written = std::fwrite(ansi.data(), 1, ansi.size(), stdout) == ansi.size() &&
+                         std::fputc('\n', stdout) != EOF;
+    return std::fflush(stdout) == 0 && written;
 }
 
 bool consoleIsTerminal() {
@@ -25,8 +25,10 @@ bool consoleIsTerminal() {
 }
 
 std::optional<std::string> consoleAsk(std::string_view question) {
-    std::fwrite(question.data(), 1, question.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(question.data(), 1, question.size(), stdout) != question.size() ||
+        std::fflush(stdout) != 0) {
+        return std::nullopt;
+    }
     std::string line;
     for (int c = std::fgetc(stdin); c != '\n'; c = std::fgetc(stdin)) {
         if (c == EOF) {

@@ -30,6 +30,10 @@ std::string rawCommandLine() {
 // Windows keeps the command line itself.
 void setCommandLineArguments(int, const char* const*) {}
 
+void setUpProcess(int argc, const char* const* argv) {
+    setCommandLineArguments(argc, argv);
+}
+
 bool topLevelWindowExists(std::string_view caption) {
     return FindWindowA(nullptr, std::string(caption).c_str()) != nullptr;
 }

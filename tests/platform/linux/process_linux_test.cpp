@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -91,6 +92,45 @@ TEST(RunCommandLinux, StartedProgramGetsNoOpenFiles) {
     ASSERT_TRUE(test::waitForFile(world.hostPath() / "fds.txt"));
     EXPECT_EQ(world.readFile("fds.txt").find("held-open"), std::string::npos)
         << world.readFile("fds.txt");
+}
+
+// The programs ignore SIGPIPE and block the requests to end that their termination watch
+// takes; a program they start must get neither (a main program that SIGTERM could not end), nor
+// the hangup that a start under nohup ignores. grep tells its own, on the standard output that it
+// gets from here.
+TEST(RunCommandLinux, StartedProgramGetsTheDefaultSignalHandling) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction pipeBefore {};
+    struct sigaction hangupBefore {};
+    sigaction(SIGPIPE, &ignore, &pipeBefore);
+    sigaction(SIGHUP, &ignore, &hangupBefore);
+    sigset_t requests;
+    sigset_t maskBefore;
+    sigemptyset(&requests);
+    sigaddset(&requests, SIGTERM);
+    sigaddset(&requests, SIGINT);
+    sigaddset(&requests, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &requests, &maskBefore);
+    const int output = dup(STDOUT_FILENO);
+    dup2(report[1], STDOUT_FILENO);
+    close(report[1]);
+    const bool started = runCommand(R"#(grep -E "^Sig(Blk|Ign)" /proc/self/status)#");
+    dup2(output, STDOUT_FILENO);
+    close(output);
+    pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    sigaction(SIGHUP, &hangupBefore, nullptr);
+    sigaction(SIGPIPE, &pipeBefore, nullptr);
+    std::string told;
+    char buffer[256];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
+        told.append(buffer, static_cast<std::size_t>(got)); // to the end: grep has ended
+    }
+    close(report[0]);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(told, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 TEST(RunCommandLinux, AProgramThatCannotBeExecutedIsReported) {

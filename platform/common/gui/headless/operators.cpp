@@ -85,6 +85,16 @@ DialogView viewOf(const DialogWindow& dialog) {
     return view;
 }
 
+// Shows the lines of a box or dialog on the console; false when one could not be written.
+bool printed(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (!consoleLine(line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Terminal* consoleTerminal() {
@@ -122,12 +132,13 @@ std::optional<int> ConsoleOperator::choose(int count, std::string_view defaultCh
 
 BoxAnswer ConsoleOperator::answerBox(const BoxRecord& box) {
     int answer = defaultAnswer(box.type);
-    if (terminal_ != nullptr) {
-        consoleLine("[" + box.caption + "] " + box.text);
-        const std::vector<int> buttons = boxButtons(box.type);
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            consoleLine("  " + std::to_string(i + 1) + ": " + buttonName(buttons[i]));
-        }
+    const std::vector<int> buttons = boxButtons(box.type);
+    std::vector<std::string> lines{"[" + box.caption + "] " + box.text};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        lines.push_back("  " + std::to_string(i + 1) + ": " + buttonName(buttons[i]));
+    }
+    // A box that the console does not show is not asked at the terminal either.
+    if (terminal_ != nullptr && printed(lines)) {
         if (auto chosen = choose(static_cast<int>(buttons.size()), buttonName(answer))) {
             answer = buttons[static_cast<std::size_t>(*chosen - 1)];
         }
@@ -154,23 +165,25 @@ IdleAnswer ConsoleOperator::idle(const IdleContext& context) {
     const std::string unattendedName = unattended != nullptr ? unattended->caption() : "Cancel";
 
     std::string line = "[" + dialog->caption() + "]";
+    std::vector<std::string> lines{line};
     for (const std::string& text : view.texts) {
-        line += terminal_ != nullptr ? "\n  " + text : " " + text;
+        line += " " + text;
+        lines.push_back("  " + text);
+    }
+    std::vector<std::string> choices;
+    for (const PushButton* button : view.buttons) {
+        choices.push_back(button->caption());
+    }
+    if (closable || view.buttons.empty()) {
+        choices.emplace_back("Cancel");
+    }
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        lines.push_back("  " + std::to_string(i + 1) + ": " + choices[i]);
     }
     PushButton* pressed = unattended;
     bool cancel = unattended == nullptr;
-    if (terminal_ != nullptr) {
-        consoleLine(line);
-        std::vector<std::string> choices;
-        for (const PushButton* button : view.buttons) {
-            choices.push_back(button->caption());
-        }
-        if (closable || view.buttons.empty()) {
-            choices.emplace_back("Cancel");
-        }
-        for (std::size_t i = 0; i < choices.size(); ++i) {
-            consoleLine("  " + std::to_string(i + 1) + ": " + choices[i]);
-        }
+    // A dialog that the console does not show is not asked at the terminal either.
+    if (terminal_ != nullptr && printed(lines)) {
         if (auto chosen = choose(static_cast<int>(choices.size()), unattendedName)) {
             const auto index = static_cast<std::size_t>(*chosen - 1);
             cancel = index >= view.buttons.size();
