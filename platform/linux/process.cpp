@@ -142,20 +142,17 @@ void closeDescriptorsExcept(int keep, int limit) {
 }
 
 // In the started program: nothing of this process's state that Windows would not hand on
-// either; no open descriptors beyond the standard three, no blocked signal, and every signal
-// handled by default (a handler ends with the exec anyway, but an ignored signal, this
-// program's SIGPIPE, would stay ignored). The C library refuses its own signals and SIGKILL
-// and SIGSTOP, which are never changed. Only async-signal-safe calls: the parent may have
-// other threads.
+// either; no open descriptors beyond the standard three, no blocked signal, and SIGPIPE, which
+// this program ignores, handled by default again (a handler ends with the exec anyway). A
+// signal that whoever started us ignored (SIGHUP under nohup) stays ignored, as they meant.
+// Only async-signal-safe calls: the parent may have other threads.
 void resetInheritedState(int keep, int limit) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number) {
-        sigaction(number, &standard, nullptr);
-    }
+    sigaction(SIGPIPE, &standard, nullptr);
     closeDescriptorsExcept(keep, limit);
 }
 

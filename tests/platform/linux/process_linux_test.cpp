@@ -130,7 +130,9 @@ TEST(RunCommandLinux, StartedProgramGetsTheDefaultSignalHandling) {
     }
     close(report[0]);
     ASSERT_TRUE(started);
-    EXPECT_EQ(told, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    // SIGPIPE, which the programs ignore, is handled by default again; SIGHUP, ignored by whoever
+    // started us (nohup), stays ignored.
+    EXPECT_EQ(told, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000001\n");
 }
 
 TEST(RunCommandLinux, AProgramThatCannotBeExecutedIsReported) {
