@@ -71,6 +71,17 @@ starter() {
     [ $((SECONDS - started)) -lt 10 ] || fail "the start handshake ran into its time-out"
 }
 
+# refused_update DIR: a start in DIR whose update copy is refused tells the access error, never a
+# success, keeps the old WVARO.EXE (old.exe) whole and starts it.
+refused_update() {
+    starter "$1"
+    grep -q -F '[Hinweis] Zugriffsfehler auf die lokale WVARO.EXE ! -> OK' "$ROOT/starter.out" ||
+        fail "the refused copy was not told"
+    ! grep -q 'erfolgreich' "$ROOT/starter.out" || fail "a refused copy was told as a success"
+    cmp -s "$1/WVARO.EXE" "$ROOT/old.exe" || fail "the old WVARO.EXE is not whole"
+    [ "$(cat "$1/started.txt")" = "old " ] || fail "the old program was not started"
+}
+
 case $CASE in
 accept)
     program "$SUITE/WVARO.EXE" old
@@ -122,12 +133,7 @@ writer)
     WRITER=$!
     world_wait_for "$ROOT/writer.out" "first part written" || fail "the admin's copy did not start"
 
-    starter "$SUITE"
-    grep -q -F '[Hinweis] Zugriffsfehler auf die lokale WVARO.EXE ! -> OK' "$ROOT/starter.out" ||
-        fail "the master still being written was not refused"
-    ! grep -q 'erfolgreich' "$ROOT/starter.out" || fail "a torn master was told as a success"
-    cmp -s "$SUITE/WVARO.EXE" "$ROOT/old.exe" || fail "the old WVARO.EXE is not whole"
-    [ "$(cat "$SUITE/started.txt")" = "old " ] || fail "the old program was not started"
+    refused_update "$SUITE"
 
     echo >"$ROOT/go"
     wait "$WRITER" || fail "the admin's copy failed"
@@ -155,12 +161,7 @@ disk-full)
     program "$DATEN/WVARO.EXE" new 1000000
     cp -p "$WORK/WVARO.EXE" "$ROOT/old.exe"
 
-    starter "$WORK"
-    grep -q -F '[Hinweis] Zugriffsfehler auf die lokale WVARO.EXE ! -> OK' "$ROOT/starter.out" ||
-        fail "the failed copy was not told"
-    ! grep -q 'erfolgreich' "$ROOT/starter.out" || fail "a failed copy was told as a success"
-    cmp -s "$WORK/WVARO.EXE" "$ROOT/old.exe" || fail "the old WVARO.EXE is not whole"
-    [ "$(cat "$WORK/started.txt")" = "old " ] || fail "the old program was not started"
+    refused_update "$WORK"
     leftovers=$(ls -A "$WORK" | grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e LOG.TXT || true)
     [ -z "$leftovers" ] || fail "left behind: $leftovers"
     ;;
