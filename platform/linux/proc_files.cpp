@@ -68,13 +68,12 @@ bool isProcessEntry(const fs::path& entry) {
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-// Calls found for each file that a process which wanted accepts holds open (its /proc entry, the
-// descriptor's entry below fd/ and the file the descriptor names) until found answers true; true
-// then. Processes and descriptors that end meanwhile, or whose open files cannot be read, are
-// passed over.
-bool anyOpenFile(const std::function<bool(const fs::path& process)>& wanted,
-                 const std::function<bool(const fs::path& process, const fs::path& descriptor,
-                                          const fs::path& file)>& found) {
+// Calls found for each descriptor of a process which wanted accepts (its /proc entry and the
+// descriptor's entry below fd/) until found answers true; true then. Processes and descriptors
+// that end meanwhile, or whose open files cannot be read, are passed over.
+bool anyOpenFile(
+    const std::function<bool(const fs::path& process)>& wanted,
+    const std::function<bool(const fs::path& process, const fs::path& descriptor)>& found) {
     std::error_code error;
     for (fs::directory_iterator process("/proc", error), end; !error && process != end;
          process.increment(error)) {
@@ -84,9 +83,7 @@ bool anyOpenFile(const std::function<bool(const fs::path& process)>& wanted,
         std::error_code fdError;
         for (fs::directory_iterator fd(process->path() / "fd", fdError); !fdError && fd != end;
              fd.increment(fdError)) {
-            std::error_code linkError;
-            const fs::path file = fs::read_symlink(fd->path(), linkError);
-            if (!linkError && found(process->path(), fd->path(), file)) {
+            if (found(process->path(), fd->path())) {
                 return true;
             }
         }
@@ -122,7 +119,12 @@ bool userHasOpenFilesBelow(const fs::path& directory) {
             struct stat owner {};
             return ::stat(process.c_str(), &owner) == 0 && owner.st_uid == user;
         },
-        [&directory](const fs::path&, const fs::path&, const fs::path& file) {
+        [&directory](const fs::path&, const fs::path& descriptor) {
+            std::error_code linkError;
+            const fs::path file = fs::read_symlink(descriptor, linkError);
+            if (linkError) {
+                return false;
+            }
             const auto [dirEnd, fileEnd] =
                 std::mismatch(directory.begin(), directory.end(), file.begin(), file.end());
             return dirEnd == directory.end();
@@ -137,7 +139,7 @@ bool openForWritingOnThisHost(int descriptor) {
         return false;
     }
     return anyOpenFile([](const fs::path&) { return true; },
-                       [&ours](const fs::path& process, const fs::path& fd, const fs::path&) {
+                       [&ours](const fs::path& process, const fs::path& fd) {
                            struct stat theirs {};
                            if (::stat(fd.c_str(), &theirs) != 0 || theirs.st_dev != ours.st_dev ||
                                theirs.st_ino != ours.st_ino) {
