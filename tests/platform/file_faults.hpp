@@ -1,7 +1,12 @@
 #pragma once
 // Faults that the file tests build: a writer that ignores the sharing of the program that holds
 // a file open (cp, an admin's copy over the share), and a process that has ended.
+#include "platform/files.hpp"
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace varo::test {
 
@@ -16,5 +21,16 @@ void changeHeldFile(const std::filesystem::path& file);
 unsigned long endedProcessId();
 // The id of a process that runs: the test program's own.
 unsigned long runningProcessId();
+
+// Sets the copy's chunk hook (setCopyChunkHook) for the life of the object.
+class ChunkHookScope {
+  public:
+    explicit ChunkHookScope(std::function<void(std::uint64_t)> hook) {
+        platform::setCopyChunkHook(std::move(hook));
+    }
+    ~ChunkHookScope() { platform::setCopyChunkHook({}); }
+    ChunkHookScope(const ChunkHookScope&) = delete;
+    ChunkHookScope& operator=(const ChunkHookScope&) = delete;
+};
 
 } // namespace varo::test

@@ -264,17 +264,6 @@ TEST_F(Files, AFailedReplaceWithCopyLeavesTheTargetAsItWas) {
     EXPECT_EQ(hostNames("W"), before) << "the temporary file is removed";
 }
 
-// Sets the copy's chunk hook for the life of the object.
-class ChunkHookScope {
-  public:
-    explicit ChunkHookScope(std::function<void(std::uint64_t)> hook) {
-        setCopyChunkHook(std::move(hook));
-    }
-    ~ChunkHookScope() { setCopyChunkHook({}); }
-    ChunkHookScope(const ChunkHookScope&) = delete;
-    ChunkHookScope& operator=(const ChunkHookScope&) = delete;
-};
-
 // An admin's copy that has written the first part of the master and holds it open: a master held
 // for writing when the copy starts is not copied (a sharing violation, the target as it was), also
 // when the writer lets it go during the copy. Readers do not stand in the way.
@@ -301,7 +290,7 @@ TEST_F(Files, ReplaceWithCopyRefusesAMasterThatAWriterHoldsOpen) {
             ASSERT_TRUE(writer.isOpen());
             ASSERT_EQ(writer.seek(0), 0);
             ASSERT_EQ(writer.write(whole.substr(0, 100000)), 100000u);
-            const ChunkHookScope hook([&](std::uint64_t) {
+            const test::ChunkHookScope hook([&](std::uint64_t) {
                 if (letGoDuringTheCopy) {
                     writer.close();
                 }
@@ -329,7 +318,7 @@ TEST_F(Files, ReplaceWithCopyNeverPutsAMasterThatChangedDuringTheCopyInPlace) {
     const fs::path master = world.hostPath() / "W" / "MASTER.EXE";
     const std::set<std::string> names = hostNames("W");
     int changesLeft = 0;
-    const ChunkHookScope hook([&](std::uint64_t copied) {
+    const test::ChunkHookScope hook([&](std::uint64_t copied) {
         if (changesLeft > 0 && copied < 300000) {
             --changesLeft;
             test::changeHeldFile(master);

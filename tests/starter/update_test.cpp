@@ -336,10 +336,12 @@ TEST_F(UpdateTest, AMasterThatKeepsChangingDuringTheCopyIsNotInstalledAndOffered
     file("DATEN/WVARO.EXE", std::string(200000, 'n'), 1);
     file("WVARO.EXE", "old program", 1000);
     const fs::path master = world.hostPath() / "DATEN" / "WVARO.EXE";
-    platform::setCopyChunkHook([master](std::uint64_t) { varo::test::changeHeldFile(master); });
-    gui.op.then([] { user::click(*starter().oUpdate->occPushButton1); });
-    updateCheck();
-    platform::setCopyChunkHook({});
+    {
+        const varo::test::ChunkHookScope hook(
+            [master](std::uint64_t) { varo::test::changeHeldFile(master); });
+        gui.op.then([] { user::click(*starter().oUpdate->occPushButton1); });
+        updateCheck();
+    }
     EXPECT_EQ(boxes(),
               (std::vector<std::string>{"Hinweis: Zugriffsfehler auf die lokale WVARO.EXE !"}));
     EXPECT_EQ(world.readFile("WVARO.EXE"), "old program");

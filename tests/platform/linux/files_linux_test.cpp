@@ -1,6 +1,7 @@
 // What the Linux file service keeps that Windows has no word for.
 #include "platform/files.hpp"
 #include "platform/profile.hpp"
+#include "tests/platform/file_faults.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -136,15 +137,13 @@ TEST(FilesLinux, AMasterThatAnotherProcessHoldsForWritingIsNotCopied) {
     }
     {
         std::unique_ptr<WriterProcess> writer;
-        setCopyChunkHook([&](std::uint64_t) {
+        const test::ChunkHookScope hook([&](std::uint64_t) {
             if (!writer) {
                 writer = std::make_unique<WriterProcess>(hostMaster);
             }
         });
-        const bool copied = replaceWithCopy(master, program);
-        setCopyChunkHook({});
+        EXPECT_FALSE(replaceWithCopy(master, program));
         ASSERT_TRUE(writer && writer->opened());
-        EXPECT_FALSE(copied);
         EXPECT_EQ(lastFileError(), winerror::sharingViolation);
     }
     EXPECT_EQ(world.readFile("PROG.EXE"), "old");

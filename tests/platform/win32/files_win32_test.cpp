@@ -1,5 +1,6 @@
 // What Windows' own sharing keeps for the file service beyond what both platforms share.
 #include "platform/files.hpp"
+#include "tests/platform/file_faults.hpp"
 #include "tests/support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,20 @@ TEST(FilesWin32, NoOneOpensTheMasterForWritingWhileItIsCopied) {
     int attempts = 0;
     int opened = 0;
     std::set<unsigned> refusals;
-    setCopyChunkHook([&](std::uint64_t) {
-        for (const auto& open : writers) {
-            ++attempts;
-            const File writer = open();
-            opened += writer.isOpen() ? 1 : 0;
-            refusals.insert(lastFileError());
-        }
-    });
-    const bool copied = replaceWithCopy(master, world.windowsPath() + "PROG.EXE");
-    setCopyChunkHook({});
+    {
+        const test::ChunkHookScope hook([&](std::uint64_t) {
+            for (const auto& open : writers) {
+                ++attempts;
+                const File writer = open();
+                opened += writer.isOpen() ? 1 : 0;
+                refusals.insert(lastFileError());
+            }
+        });
+        EXPECT_TRUE(replaceWithCopy(master, world.windowsPath() + "PROG.EXE"));
+    }
     EXPECT_GT(attempts, 0);
     EXPECT_EQ(opened, 0) << "a writer got at the master during the copy";
     EXPECT_EQ(refusals, std::set<unsigned>{winerror::sharingViolation});
-    EXPECT_TRUE(copied);
     EXPECT_TRUE(world.readFile("PROG.EXE") == whole);
     EXPECT_TRUE(File::open(master, Access::write).isOpen());
 }
