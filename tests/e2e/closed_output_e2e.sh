@@ -61,13 +61,6 @@ fresh_start() {
     starter_suite "$START" "$DATA" 'G:\DATEN\' '\\VAROSRV\VARO'
 }
 
-# program FILE NAME: a stand-in of the main program that notes its start in started.txt and,
-# being up, deletes the start marker.
-program() {
-    printf '#!/bin/sh\necho "%s" >>started.txt\nrm -f '"'"'STARTOK$'"'"'\n' "$2" >"$1"
-    chmod 755 "$1"
-}
-
 for input in none terminal; do
     # A refused start: its box takes OK, and the drive goes down.
     fresh_start
@@ -82,15 +75,15 @@ for input in none terminal; do
     # A forced update: installed, its success box answered, the new program started.
     fresh_start
     rm "$START/WVARO"
-    program "$START/WVARO.EXE" old
+    starter_program "$START/WVARO.EXE" old
     touch -d '2 hours ago' "$START/WVARO.EXE"
-    program "$DATA/WVARO.EXE" new
+    starter_program "$DATA/WVARO.EXE" new
     printf '2.8 vom 28.12.2009\r\n' >"$DATA/VAROVER.INF"
     printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$START/VARO.INI"
     run_starter "$input"
     [ "$STATUS" -eq 0 ] || fail "forced update ($input): exit code $STATUS"
     starter_update_installed "$START" "$DATA"
-    [ "$(cat "$START/started.txt" 2>/dev/null)" = new ] ||
+    [ "$(cat "$START/started.txt" 2>/dev/null)" = "new " ] ||
         fail "forced update ($input): the new program was not started once"
     [ "$(readlink "$DRIVE")" = "../unc/varosrv/varo" ] ||
         fail "forced update ($input): drive G: is not connected for the main program"

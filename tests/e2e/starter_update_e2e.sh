@@ -48,19 +48,6 @@ fail() {
     exit 1
 }
 
-# program FILE NAME [PADDING BYTES]: a stand-in of the main program that notes its start in
-# started.txt and, being up, deletes the start marker.
-program() {
-    {
-        printf '#!/bin/sh\necho "%s $*" >>started.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
-        if [ "${3:-0}" -gt 0 ]; then
-            head -c "$3" /dev/zero | tr '\0' '#'
-            echo
-        fi
-    } >"$1"
-    chmod 755 "$1"
-}
-
 # starter DIR: runs wvarostart in DIR without a terminal; its console output goes to
 # starter.out. A start that runs into the handshake's time-out takes 10 seconds or more, so a
 # start that ends sooner was answered by the main program, however slow the machine.
@@ -84,9 +71,9 @@ refused_update() {
 
 case $CASE in
 accept)
-    program "$SUITE/WVARO.EXE" old
+    starter_program "$SUITE/WVARO.EXE" old
     touch -d '2 hours ago' "$SUITE/WVARO.EXE"
-    program "$DATEN/WVARO.EXE" new 100000
+    starter_program "$DATEN/WVARO.EXE" new 100000
     printf '2.8 vom 28.12.2009\r\n' >"$DATEN/VAROVER.INF"
     cp -p "$SUITE/WVARO.EXE" "$ROOT/old.exe"
 
@@ -116,10 +103,10 @@ accept)
     ;;
 writer)
     printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$SUITE/VARO.INI"
-    program "$SUITE/WVARO.EXE" old
+    starter_program "$SUITE/WVARO.EXE" old
     touch -d '2 hours ago' "$SUITE/WVARO.EXE"
     cp -p "$SUITE/WVARO.EXE" "$ROOT/old.exe"
-    program "$ROOT/new.exe" new 3000000
+    starter_program "$ROOT/new.exe" new 3000000
     printf '2.9\r\n' >"$DATEN/VAROVER.INF"
     # The admin's copy: it goes on with the rest once a line comes through the FIFO.
     mkfifo "$ROOT/go"
@@ -156,9 +143,9 @@ disk-full)
     MOUNTED=$WORK
     cp "$SUITE/VARO.INI" "$WORK/VARO.INI"
     printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$WORK/VARO.INI"
-    program "$WORK/WVARO.EXE" old 20000
+    starter_program "$WORK/WVARO.EXE" old 20000
     touch -d '2 hours ago' "$WORK/WVARO.EXE"
-    program "$DATEN/WVARO.EXE" new 1000000
+    starter_program "$DATEN/WVARO.EXE" new 1000000
     cp -p "$WORK/WVARO.EXE" "$ROOT/old.exe"
 
     refused_update "$WORK"

@@ -38,6 +38,19 @@ starter_suite() {
     rm -f "$suite/WVARO.RUNS" "$suite/STARTOK\$"
 }
 
+# starter_program FILE NAME [PADDING BYTES]: a stand-in of the main program that notes its start
+# (NAME and its arguments) in started.txt and, being up, deletes the start marker.
+starter_program() {
+    {
+        printf '#!/bin/sh\necho "%s $*" >>started.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
+        if [ "${3:-0}" -gt 0 ]; then
+            head -c "$3" /dev/zero | tr '\0' '#'
+            echo
+        fi
+    } >"$1"
+    chmod 755 "$1"
+}
+
 # starter_runs SUITE: how often the stand-in was started.
 starter_runs() {
     if [ -f "$1/WVARO.RUNS" ]; then wc -l <"$1/WVARO.RUNS"; else echo 0; fi
