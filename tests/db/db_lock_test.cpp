@@ -30,6 +30,20 @@ TEST_F(DbTest, RecordLocksOfTwoServersExcludeEachOther) {
     EXPECT_TRUE(first.flock());
 }
 
+// An unlock gives the file lock back at once: the table stays open here, so only the release can
+// let another station lock.
+TEST_F(DbTest, UnlockReleasesTheFileLockWhileTheTableStaysOpen) {
+    DbServer first(path());
+    DbServer second(path());
+    ASSERT_TRUE(first.flock());
+    ASSERT_FALSE(second.rlock(3));
+    first.unlock();
+    EXPECT_TRUE(second.rlock(3));
+    second.unlock();
+    EXPECT_TRUE(second.flock());
+    EXPECT_FALSE(first.rlock(2)); // the first keeps no part of its old file lock either
+}
+
 TEST_F(DbTest, RlockWithoutNumberKeepsOnlyTheCurrentRecord) {
     DbServer server(path());
     server.rlock(3);

@@ -150,6 +150,29 @@ TEST_F(DbTest, WritesValuesThatReadBackAfterReopening) {
     EXPECT_EQ(bytes.substr(32 + 6 * 32 + 1 + 3 * 40 + 11, 3), "***");
 }
 
+// A memo that fills its blocks exactly still needs room for its end mark after them: without it
+// the memo written next would read as part of this one.
+TEST_F(DbTest, MemosOfWholeBlocksEndWhereTheyEndWhenAnotherMemoFollows) {
+    const std::vector<std::string> memos = {std::string(512, 'a'), std::string(1024, 'b'),
+                                            "danach"};
+    {
+        DbServer server(path());
+        server.goTo(4); // no memo yet: each one here is written at the end of the memo file
+        for (std::size_t i = 0; i < memos.size(); ++i) {
+            if (i > 0) {
+                server.append();
+            }
+            server.fieldPut("NOTIZ", memos[i]);
+        }
+        server.close();
+    }
+    DbServer server(path());
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+        server.goTo(static_cast<std::uint32_t>(4 + i));
+        EXPECT_EQ(server.fieldGet("NOTIZ"), DbValue(memos[i])) << "record " << 4 + i;
+    }
+}
+
 TEST_F(DbTest, AppendWritesTheRecordThenTheHeaderWithCountAndDate) {
     ManualClock clock({Date::fromYmd(2026, 12, 17), 9, 0, 0, 0});
     ClockScope scope(clock);

@@ -227,6 +227,21 @@ TEST_F(HauptTest, GeometryIsStoredAfterConstructionWithPositionsOfAtLeastFive) {
     EXPECT_EQ(stored("Hoehe"), 123u); // maximising stores nothing else
 }
 
+// From the second start on the settings store, not VARO.INI, places the window: where it was
+// moved to last time (left and top distinct, so a mix-up of the two shows).
+TEST_F(HauptTest, TheNextStartOpensTheWindowWhereItWasMovedTo) {
+    build();
+    user::resizeTo(*haupt, {600, 450});
+    user::moveTo(*haupt, {120, 80});
+    gui::processPendingEvents();
+    haupt->endWindow();
+    gui::processPendingEvents();
+    ASSERT_FALSE(haupt->exists());
+
+    build();
+    EXPECT_EQ(haupt->origin(), (Point{120, 80}));
+}
+
 TEST_F(HauptTest, ShutdownErasesTheTemporaryWorkFiles) {
     world.writeFile("tmp/TEMP1.DBF", "");
     world.writeFile("tmp/TEMP2.DBT", "");

@@ -52,6 +52,8 @@ TEST(Umwandel, WorksOnOemTextAndWritesItToTheConsoleFirst) {
 TEST(Makro, TheNumberTakesOnePlaceBelowTenElseTwo) {
     EXPECT_EQ(makro("ABT", 0), "ABT0");
     EXPECT_EQ(makro("ABT", 7), "ABT7");
+    EXPECT_EQ(makro("ABT", 9), "ABT9");   // the last number of one place
+    EXPECT_EQ(makro("ABT", 10), "ABT10"); // the first of two
     EXPECT_EQ(makro("ABT", 12), "ABT12");
     EXPECT_EQ(makro("EHR", 99), "EHR99");
     EXPECT_EQ(makro("ABT", 100), "ABT**");

@@ -95,6 +95,15 @@ class Choice : public DialogWindow {
     }
 };
 
+// A dialog with a close box and a button that ends it with its own id.
+class Closable : public DialogWindow {
+  public:
+    Closable() : DialogWindow(nullptr, "Form", true) {
+        bind<PushButton>(108, "OK");
+        onButton(108, [this] { endDialog(108); });
+    }
+};
+
 class ConsoleOperatorTest : public ::testing::Test {
   protected:
     ConsoleOperatorTest() { setResourceModule(&testModule()); }
@@ -164,6 +173,19 @@ TEST_F(ConsoleOperatorTest, AnAdminAtTheTerminalChoosesTheButton) {
               (std::vector<std::string>{
                   "Auswahl 1-2 [Abbruch]: ", "Auswahl 1-2 [Abbruch]: ", "Auswahl 1-2 [Abbruch]: ",
                   "Auswahl 1-1 [OK]: ", "Auswahl 1-2 [Yes]: "}));
+}
+
+// A dialog with a close box offers Cancel after its buttons: choosing it cancels the dialog and
+// presses no button.
+TEST_F(ConsoleOperatorTest, TheChoiceAfterTheButtonsCancelsADialogWithCloseBox) {
+    useTerminal({"2"});
+    Closable form;
+    testing::internal::CaptureStdout();
+    form.show();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(form.result(), box::idCancel);
+    EXPECT_EQ(printed, "[Formular]\n  1: OK\n  2: Cancel\n-> Cancel\n");
+    EXPECT_EQ(terminal->questions, std::vector<std::string>{"Auswahl 1-2 [Cancel]: "});
 }
 
 TEST_F(ConsoleOperatorTest, WhenTheInputEndsTheUnattendedAnswersTakeOver) {

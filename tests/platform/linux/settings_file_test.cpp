@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -121,6 +122,38 @@ TEST_F(SettingsFile, AStoreThatCannotBeReadIsNotReplaced) {
     std::filesystem::create_directory(world.hostPath() / "settings.reg");
     EXPECT_FALSE(setRTRegInt("VaroSerial", "Baudrate", 9600));
     EXPECT_TRUE(std::filesystem::is_directory(world.hostPath() / "settings.reg"));
+}
+
+// A store this user may not read, in a folder where the user could replace it: a write is refused
+// and the store keeps every byte, the port and the baud rate with it. Root reads any file, so the
+// write runs in a child that has given root up.
+TEST_F(SettingsFile, AStoreThisUserMayNotReadIsNotReplaced) {
+    const std::string before = "[VaroSerial]\n\"SerialPort\"=\"Com2\"\n\"Baudrate\"=19200\n";
+    writeStore(before);
+    const std::filesystem::path file = world.hostPath() / "settings.reg";
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(world.hostPath().c_str(), 65534, 65534), 0); // the folder stays writable
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        if (open(file.c_str(), O_RDONLY) >= 0) {
+            _exit(4);
+        }
+        _exit(setRTRegInt("VaroSerial", "Baudrate", 9600) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the write was taken, 3: no user change, 4: the store was readable";
+    EXPECT_EQ(store(), before);
 }
 
 // A writer that crashed before its rename left its temporary file; the next write clears it
