@@ -149,7 +149,8 @@ disk-full)
     cp -p "$WORK/WVARO.EXE" "$ROOT/old.exe"
 
     refused_update "$WORK"
-    leftovers=$(ls -A "$WORK" | grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e LOG.TXT || true)
+    leftovers=$(ls -A "$WORK" |
+        grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e confirmed.txt -e LOG.TXT || true)
     [ -z "$leftovers" ] || fail "left behind: $leftovers"
     ;;
 *)

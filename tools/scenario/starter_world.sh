@@ -35,14 +35,16 @@ starter_suite() {
         *) cp "$standin" "$suite/WVARO" ;;
         esac
     done
-    rm -f "$suite/WVARO.RUNS" "$suite/STARTOK\$"
+    rm -f "$suite/WVARO.RUNS" "$suite/WVARO.CONFIRMED" "$suite/STARTOK\$"
 }
 
 # starter_program FILE NAME [PADDING BYTES]: a stand-in of the main program that notes its start
-# (NAME and its arguments) in started.txt and, being up, deletes the start marker.
+# (NAME and its arguments) in started.txt and, being up, deletes the start marker; the moment of
+# that confirmation (date +%s%N) goes into confirmed.txt just before, so it is there once the
+# starter can see the marker gone.
 starter_program() {
     {
-        printf '#!/bin/sh\necho "%s $*" >>started.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
+        printf '#!/bin/sh\necho "%s $*" >>started.txt\ndate +%%s%%N >confirmed.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
         if [ "${3:-0}" -gt 0 ]; then
             head -c "$3" /dev/zero | tr '\0' '#'
             echo
