@@ -53,6 +53,24 @@ starter_program() {
     chmod 755 "$1"
 }
 
+# starter_ended_on_confirmation CONFIRMED ENDED: the starter, which ended at ENDED (date +%s%N),
+# ended soon after the main program's confirmation, whose moment the stand-in wrote into the file
+# CONFIRMED, and not by the start handshake's time-out; else the caller's fail. The whole start
+# before the confirmation (process start-up, update copy, a loaded machine) does not count. A
+# starter that waits out its 10 seconds, counted from its start of the main program, ends 8
+# seconds or more after the confirmation as long as the stand-in confirms within 2 seconds of
+# that start (starter_program at once, varo-wvaro-standin after its second); one that sees the
+# marker go ends within a moment, and the bound of 5 seconds leaves its own end (the last
+# events, a sanitizer's exit) room on a loaded machine.
+starter_ended_on_confirmation() {
+    local confirmed taken
+    confirmed=$(cat "$1" 2>/dev/null || true)
+    [ -n "$confirmed" ] || fail "the main program noted no confirmation in $1"
+    taken=$((($2 - confirmed) / 1000000))
+    [ "$taken" -lt 5000 ] ||
+        fail "the starter ended $taken ms after the confirmation: the start handshake ran into its time-out"
+}
+
 # starter_runs SUITE: how often the stand-in was started.
 starter_runs() {
     if [ -f "$1/WVARO.RUNS" ]; then wc -l <"$1/WVARO.RUNS"; else echo 0; fi
