@@ -42,13 +42,12 @@ fresh_suite() {
     starter_suite "$SUITE" "$DATA" 'G:\DATEN\' '\\VAROSRV\VARO'
     printf '[VARO]\r\nDirectory=C:\\VARO\r\n' >"$ROOT/drive_c/windows/win.ini"
 }
-# run_starter DIR: runs wvarostart in DIR; its exit code in STATUS, its time in MILLISECONDS.
+# run_starter DIR: runs wvarostart in DIR; its exit code in STATUS, the moment it ended in ENDED
+# (date +%s%N).
 run_starter() {
-    local started
-    started=$(date +%s%N)
     STATUS=0
     (cd "$1" && exec timeout 30 "$BUILD/starter/wvarostart") >"$OUT" 2>&1 </dev/null || STATUS=$?
-    MILLISECONDS_TAKEN=$((($(date +%s%N) - started) / 1000000))
+    ENDED=$(date +%s%N)
 }
 # refused MESSAGE: the start showed exactly this box, ended with 0 and started nothing.
 refused() {
@@ -67,9 +66,7 @@ run_starter "$SUITE"
 [ ! -s "$OUT" ] || fail "a good start said something"
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "the main program was not started once"
 [ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
-# A start that runs into the handshake's 10-second time-out takes longer than that, so one that
-# ends sooner was answered by the main program, however slow the machine.
-[ "$MILLISECONDS_TAKEN" -lt 10000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
+starter_ended_on_confirmation "$SUITE/WVARO.CONFIRMED" "$ENDED"
 [ "$(readlink "$DRIVE")" = "../unc/varosrv/varo" ] || fail "drive G: is not connected to the share"
 grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
     fail "no WINPARAMETER line in LOG.TXT"

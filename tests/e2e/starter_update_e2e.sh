@@ -49,13 +49,13 @@ fail() {
 }
 
 # starter DIR: runs wvarostart in DIR without a terminal; its console output goes to
-# starter.out. A start that runs into the handshake's time-out takes 10 seconds or more, so a
-# start that ends sooner was answered by the main program, however slow the machine.
+# starter.out. It must end soon after the main program confirmed its start, not by the start
+# handshake's time-out.
 starter() {
-    local started=$SECONDS
+    rm -f "$1/confirmed.txt"
     (cd "$1" && exec timeout 30 "$BUILD/starter/wvarostart") </dev/null >"$ROOT/starter.out" 2>&1 ||
         fail "wvarostart did not end in order"
-    [ $((SECONDS - started)) -lt 10 ] || fail "the start handshake ran into its time-out"
+    starter_ended_on_confirmation "$1/confirmed.txt" "$(date +%s%N)"
 }
 
 # refused_update DIR: a start in DIR whose update copy is refused tells the access error, never a
@@ -149,7 +149,8 @@ disk-full)
     cp -p "$WORK/WVARO.EXE" "$ROOT/old.exe"
 
     refused_update "$WORK"
-    leftovers=$(ls -A "$WORK" | grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e LOG.TXT || true)
+    leftovers=$(ls -A "$WORK" |
+        grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e confirmed.txt -e LOG.TXT || true)
     [ -z "$leftovers" ] || fail "left behind: $leftovers"
     ;;
 *)

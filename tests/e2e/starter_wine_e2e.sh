@@ -46,16 +46,15 @@ fresh_suite() {
     rm -rf "$SUITE"
     starter_suite "$SUITE" "$DATA" 'C:\VARO\DATEN\' ''
 }
-# run_starter: runs wvarostart.exe in the suite directory; STATUS, MILLISECONDS_TAKEN and the
-# message boxes it showed in BOXES.
+# run_starter: runs wvarostart.exe in the suite directory; STATUS, the moment it ended in ENDED
+# (date +%s%N) and the message boxes it showed in BOXES.
 run_starter() {
-    local started before
+    local before
     before=$(wc -l <"$ANSWERS")
-    started=$(date +%s%N)
     STATUS=0
     (cd "$SUITE" && exec timeout 60 wine "$BUILD/starter/wvarostart.exe") >"$OUT" 2>&1 </dev/null ||
         STATUS=$?
-    MILLISECONDS_TAKEN=$((($(date +%s%N) - started) / 1000000))
+    ENDED=$(date +%s%N)
     sleep 0.3 # the answerer's last line
     BOXES=$(tail -n +$((before + 1)) "$ANSWERS" | tr -d '\r')
 }
@@ -80,9 +79,7 @@ run_starter
 for _ in $(seq 300); do [ "$(starter_runs "$SUITE")" -ge 1 ] && break; sleep 0.1; done
 [ "$(starter_runs "$SUITE")" -eq 1 ] || fail "WVARO.EXE was not started once"
 [ ! -e "$SUITE/STARTOK\$" ] || fail "STARTOK\$ is still there"
-# A start that runs into the handshake's 10-second time-out takes longer than that, so one that
-# ends sooner was answered by the main program, however slow the machine.
-[ "$MILLISECONDS_TAKEN" -lt 10000 ] || fail "the starter took ${MILLISECONDS_TAKEN} ms"
+starter_ended_on_confirmation "$SUITE/WVARO.CONFIRMED" "$ENDED"
 grep -a -q "| >???< | WINPARAMETER Benutze VARO.INI in " "$SUITE/LOG.TXT" ||
     fail "no WINPARAMETER line in LOG.TXT"
 

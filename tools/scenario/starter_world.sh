@@ -35,20 +35,40 @@ starter_suite() {
         *) cp "$standin" "$suite/WVARO" ;;
         esac
     done
-    rm -f "$suite/WVARO.RUNS" "$suite/STARTOK\$"
+    rm -f "$suite/WVARO.RUNS" "$suite/WVARO.CONFIRMED" "$suite/STARTOK\$"
 }
 
 # starter_program FILE NAME [PADDING BYTES]: a stand-in of the main program that notes its start
-# (NAME and its arguments) in started.txt and, being up, deletes the start marker.
+# (NAME and its arguments) in started.txt and, being up, deletes the start marker; the moment of
+# that confirmation (date +%s%N) goes into confirmed.txt just before, so it is there once the
+# starter can see the marker gone.
 starter_program() {
     {
-        printf '#!/bin/sh\necho "%s $*" >>started.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
+        printf '#!/bin/sh\necho "%s $*" >>started.txt\ndate +%%s%%N >confirmed.txt\nrm -f '"'"'STARTOK$'"'"'\nexit 0\n' "$2"
         if [ "${3:-0}" -gt 0 ]; then
             head -c "$3" /dev/zero | tr '\0' '#'
             echo
         fi
     } >"$1"
     chmod 755 "$1"
+}
+
+# starter_ended_on_confirmation CONFIRMED ENDED: the starter, which ended at ENDED (date +%s%N),
+# ended soon after the main program's confirmation, whose moment the stand-in wrote into the file
+# CONFIRMED, and not by the start handshake's time-out; else the caller's fail. The whole start
+# before the confirmation (process start-up, update copy, a loaded machine) does not count. A
+# starter that waits out its 10 seconds, counted from its start of the main program, ends 8
+# seconds or more after the confirmation as long as the stand-in confirms within 2 seconds of
+# that start (starter_program at once, varo-wvaro-standin after its second); one that sees the
+# marker go ends within a moment, and the bound of 5 seconds leaves its own end (the last
+# events, a sanitizer's exit) room on a loaded machine.
+starter_ended_on_confirmation() {
+    local confirmed taken
+    confirmed=$(cat "$1" 2>/dev/null || true)
+    [ -n "$confirmed" ] || fail "the main program noted no confirmation in $1"
+    taken=$((($2 - confirmed) / 1000000))
+    [ "$taken" -lt 5000 ] ||
+        fail "the starter ended $taken ms after the confirmation: the start handshake ran into its time-out"
 }
 
 # starter_runs SUITE: how often the stand-in was started.
