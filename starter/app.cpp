@@ -112,11 +112,12 @@ void appStart() {
 
 int runStarter() {
     // A request of the system to end the program (on Linux SIGTERM, SIGINT, SIGHUP) ends the
-    // loop's waits, a box that waits for its answer among them, and so the start. It is watched
-    // for the whole run, the end after a runtime error and the boxes of MYQUIT included.
+    // loop's waits, a box that waits for its answer among them, and so the start; an install
+    // under way is finished first. It is watched for the whole run, the end after a runtime
+    // error and the boxes of MYQUIT included.
     std::optional<platform::TerminationWatch> watch;
     try {
-        watch.emplace([loop = gui::LoopTarget::ofThisThread()] { loop.end(); });
+        watch.emplace([loop = gui::LoopTarget::ofThisThread()] { requestEnd(loop); });
     } catch (const std::exception&) {
         return endAfterRuntimeError(std::current_exception());
     }
@@ -129,6 +130,11 @@ int runStarter() {
         return endAfterRuntimeError(std::current_exception());
     }
     return 0;
+}
+
+void requestEnd(const gui::LoopTarget& loop) {
+    endRequested() = true;
+    loop.end();
 }
 
 int endAfterRuntimeError(std::exception_ptr error) {

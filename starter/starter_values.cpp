@@ -9,6 +9,11 @@ StarterValues& starter() {
     return values;
 }
 
+std::atomic<bool>& endRequested() {
+    static std::atomic<bool> requested{false};
+    return requested;
+}
+
 std::string& cLogDir() {
     return shared::logState().cLogDir;
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/shell_window.hpp"
 #include "shared/ini_file_spec.hpp"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ struct StarterValues {
 
 // The values of this process.
 StarterValues& starter();
+
+// Set when the system asks the program to end (by the termination watch's thread, before the
+// loop is told): an install under way runs to its end, and the start ends after it.
+std::atomic<bool>& endRequested();
 
 // The log directory with a trailing backslash, or "" for the current directory. It is the
 // common library's log directory, which LOG_FILE1 writes to as well.

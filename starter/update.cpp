@@ -1,6 +1,7 @@
 #include "starter/update.hpp"
 
 #include "platform/files.hpp"
+#include "platform/gui/dispatch.hpp"
 #include "platform/gui/graphics.hpp"
 #include "resources/starter_dialogs.hpp"
 #include "starter/file_version.hpp"
@@ -69,14 +70,43 @@ void offer(const std::string& installed, const std::string& offered) {
     dialog.show();
 }
 
+// A box of the install. The install runs to its end once begun, so that no program stands beside
+// older libraries that no later start would mend: a request of the system to end ends the box
+// that waits for its answer, and each box after it at once, but no copy.
+void tell(std::string_view text) {
+    if (endRequested()) {
+        gui::LoopTarget::ofThisThread().end();
+    }
+    try {
+        nachricht(text);
+    } catch (const gui::LoopEnded&) {
+        // The request is noted (endRequested): the start ends once the install is done.
+    }
+}
+
 // A library is copied only when both copies are listed and the master is newer.
 void updateLibrary(std::string_view name, std::string_view success) {
     const auto masterStamp = listedStamp(master(name));
     const auto workstationStamp = listedStamp(workstation(name));
     if (masterStamp && workstationStamp && isNewer(*masterStamp, *workstationStamp) &&
         platform::replaceWithCopy(master(name), workstation(name))) {
-        nachricht(success);
+        tell(success);
     }
+}
+
+void install() {
+    // The copy goes to a temporary file and then takes the program's place in one step, so a
+    // copy that breaks off leaves the old program whole.
+    if (!platform::replaceWithCopy(master(programFile), workstation(programFile))) {
+        tell("Zugriffsfehler auf die lokale WVARO.EXE !");
+        return;
+    }
+    tell("Update wurde erfolgreich durchgef\xFChrt !");
+    if (!platform::listDirectory(master(versionNote)).empty()) {
+        platform::replaceWithCopy(master(versionNote), workstation(versionNote));
+    }
+    updateLibrary(browserLibrary, "Update von bBrw20.dll wurde erfolgreich durchgef\xFChrt !");
+    updateLibrary(serverLibrary, "Update von bServ20.dll wurde erfolgreich durchgef\xFChrt !");
 }
 
 } // namespace
@@ -93,20 +123,14 @@ Update::Update() : gui::DialogWindow(nullptr, "Update", true) {
 }
 
 void Update::pushButton1() {
-    // The copy goes to a temporary file and then takes the program's place in one step, so a
-    // copy that breaks off leaves the old program whole.
-    if (!platform::replaceWithCopy(master(programFile), workstation(programFile))) {
-        nachricht("Zugriffsfehler auf die lokale WVARO.EXE !");
-        endDialog();
-        return;
-    }
-    nachricht("Update wurde erfolgreich durchgef\xFChrt !");
-    if (!platform::listDirectory(master(versionNote)).empty()) {
-        platform::replaceWithCopy(master(versionNote), workstation(versionNote));
-    }
-    updateLibrary(browserLibrary, "Update von bBrw20.dll wurde erfolgreich durchgef\xFChrt !");
-    updateLibrary(serverLibrary, "Update von bServ20.dll wurde erfolgreich durchgef\xFChrt !");
+    install();
     endDialog();
+    // A request to end that came during the install ends the start now, as at any other box:
+    // the loop's next step ends it, and so no request is left over for the boxes of the way out.
+    if (endRequested()) {
+        gui::LoopTarget::ofThisThread().end();
+        gui::processPendingEvents();
+    }
 }
 
 void Update::pushButton2() {

@@ -23,7 +23,9 @@ class Update : public gui::DialogWindow {
     bool queryClose() override;
 
     // "Neue Varo-Version installieren": copies WVARO.EXE, VAROVER.INF and the newer libraries
-    // from the data directory, tells each success, and ends the dialog.
+    // from the data directory, tells each success, and ends the dialog. Once begun it runs to
+    // its end: a request of the system to end the program (endRequested) ends the box that
+    // waits and each box after it at once, but no copy; then it ends the start (LoopEnded).
     void pushButton1();
     // "Abbruch": ends the dialog; nothing is copied.
     void pushButton2();

@@ -186,24 +186,53 @@ arrange_update_held() {
     done
     fail "the holder of WVARO.EXE did not lock it"
 }
+# newer_release: a newer master WVARO.EXE, and the workstation's VAROVER.INF and bServ20.dll old
+# beside newer ones in the data directory, which the install copies after the program.
+newer_release() {
+    newer_master
+    printf '2.8 alt' >"$SUITE/VAROVER.INF"
+    printf 'alt' >"$SUITE/bServ20.dll"
+    touch -d '2 hours ago' "$SUITE/VAROVER.INF" "$SUITE/bServ20.dll"
+    printf '2.9 neu' >"$DATA/VAROVER.INF"
+    printf 'neu' >"$DATA/bServ20.dll"
+}
+# newer_large_release: the same with a master of 64 MB, so that its copy takes a while.
+newer_large_release() {
+    newer_release
+    head -c 64M /dev/zero >>"$DATA/WVARO.EXE"
+}
 old_kept() { cmp -s "$SUITE/WVARO.EXE" "$ROOT/old.exe" || fail "WVARO.EXE was changed"; }
 installed() { cmp -s "$SUITE/WVARO.EXE" "$DATA/WVARO.EXE" || fail "WVARO.EXE was not installed"; }
+release_installed() {
+    installed
+    cmp -s "$SUITE/VAROVER.INF" "$DATA/VAROVER.INF" || fail "VAROVER.INF was not installed"
+    cmp -s "$SUITE/bServ20.dll" "$DATA/bServ20.dll" || fail "bServ20.dll was not installed"
+}
 # A request to end (SIGTERM, SIGINT, SIGHUP) at each box that a start can show before the main
 # program is started, waiting at a pseudo-terminal for its answer: the box ends, and the start
 # takes the way out of a refused one: the drive this start connected goes down unless a program
 # keeps it in use, nothing is started, no box comes twice, and the program ends by itself (at a
-# box that comes after the request the request is made again: it ends that box too).
-# Each case: arrangement | text of the box | answer to the one question before it (-: none) |
-# exit code | drive G: afterwards | check afterwards.
-while IFS='|' read -r arrange box answer code drive check; do
+# box that comes after the request the request is made again: it ends that box too). An install
+# that has begun runs to its end first: a request at its success box, or during the copy of the
+# program (when its temporary file appears), still leaves the program, its note and the library
+# installed, and the boxes after it end without the request made again.
+# Each case: arrangement | text of the box, or file: and the name of the file | answer to the one
+# question before it (-: none) | exit code | drive G: afterwards | check afterwards | a question
+# after the request: insist (the request again) or once (the program ends it by itself).
+while IFS='|' read -r arrange box answer code drive check later; do
     for signal in TERM INT HUP; do
         fresh_suite
         "$arrange"
         answers=()
         [ "$answer" = - ] || answers=(--answer "$answer")
+        case $box in
+        file:*) trigger=(--at-file "${box#file:}") ;;
+        *) trigger=(--at "$box") ;;
+        esac
+        [ "$later" = insist ] || trigger+=(--once)
         STATUS=0
         (cd "$SUITE" && exec /usr/bin/python3 "$SOURCE/tests/e2e/signal_at_question.py" \
-            --at "$box" "${answers[@]}" --exit "$code" "$BUILD/starter/wvarostart" "SIG$signal") \
+            "${trigger[@]}" "${answers[@]}" --exit "$code" "$BUILD/starter/wvarostart" "SIG$signal") \
             >"$OUT" 2>&1 </dev/null || STATUS=$?
         release_holders
         [ "$STATUS" -eq 0 ] || fail "SIG$signal at '$box': $(tail -n 1 "$OUT")"
@@ -216,13 +245,15 @@ while IFS='|' read -r arrange box answer code drive check; do
         "$check"
     done
 done <<'CASES'
-arrange_locked|Varo ist gesperrt|-|0|gone|true
-arrange_locked_in_use|nicht trennen||0|kept|true
-arrange_no_table|Laufzeitfehler|-|1|gone|true
-arrange_no_table_in_use|Laufzeitfehler|-|1|kept|true
-newer_master|[Varo - Update]|-|0|gone|old_kept
-arrange_update_held|Zugriffsfehler auf die lokale WVARO.EXE|1|0|gone|old_kept
-newer_master|Update wurde erfolgreich|1|0|gone|installed
+arrange_locked|Varo ist gesperrt|-|0|gone|true|insist
+arrange_locked_in_use|nicht trennen||0|kept|true|insist
+arrange_no_table|Laufzeitfehler|-|1|gone|true|insist
+arrange_no_table_in_use|Laufzeitfehler|-|1|kept|true|insist
+newer_master|[Varo - Update]|-|0|gone|old_kept|insist
+arrange_update_held|Zugriffsfehler auf die lokale WVARO.EXE|1|0|gone|old_kept|insist
+newer_master|Update wurde erfolgreich|1|0|gone|installed|insist
+newer_release|Update wurde erfolgreich|1|0|gone|release_installed|once
+newer_large_release|file:.WVARO.EXE.*.tmp|1|0|gone|release_installed|once
 CASES
 
 # A request to end while the splash window waits for the main program's handshake: the main

@@ -70,6 +70,7 @@ class StarterTest : public ::testing::Test {
   private:
     static void reset() {
         starter() = {};
+        endRequested() = false;
         shared::logState() = {};
         platform::setDefaultDirectory("");
         platform::setSearchPath("");

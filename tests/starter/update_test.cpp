@@ -3,13 +3,17 @@
 #include "starter/update.hpp"
 
 #include "platform/files.hpp"
+#include "platform/gui/dispatch.hpp"
+#include "starter/app.hpp"
 #include "starter/file_version.hpp"
 #include "tests/platform/file_faults.hpp"
 #include "tests/starter/starter_fixture.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace varo::starter::test {
 namespace {
@@ -272,6 +276,65 @@ TEST_F(UpdateTest, InstallCopiesTheProgramItsNoteAndTheNewerLibrariesAndTellsEac
     starter().oUpdate.reset();
     updateCheck();
     EXPECT_EQ(starter().oUpdate, nullptr) << "the next start offers nothing";
+}
+
+// A request of the system to end the program while the install button copies the program, or
+// while its success box waits for an answer, does not break the install off: the note and the
+// library are copied as well, the boxes after the request end at once, and then the start ends
+// as at any other box: MYQUIT runs and nothing is started.
+TEST_F(UpdateTest, ARequestToEndDuringTheInstallLetsItFinishAndThenEndsTheStart) {
+    varo::test::ManualClock clock{{platform::Date::fromYmd(2009, 12, 28), 8, 0, 0, 0}};
+    const varo::test::ClockScope clockScope{clock};
+    for (const bool duringTheCopy : {true, false}) {
+        SCOPED_TRACE(duringTheCopy ? "during the copy" : "at the success box");
+        file("DATEN/WVARO.EXE", "new program", 1);
+        file("WVARO.EXE", "old program", 50);
+        file("DATEN/VAROVER.INF", "2.8 neu", 1);
+        file("VAROVER.INF", "2.8 alt", 50);
+        file("DATEN/bServ20.dll", "neu", 1);
+        file("bServ20.dll", "alt", 50);
+        const std::size_t boxesBefore = boxes().size();
+        // Nobody answers: each box would wait an hour on the test's clock.
+        gui.op.answer(gui::box::idOk, hours(1));
+        gui.op.answer(gui::box::idOk, hours(1));
+        bool requested = false;
+        const auto request = [&requested] {
+            if (!std::exchange(requested, true)) {
+                requestEnd(gui::LoopTarget::ofThisThread());
+            }
+        };
+        const varo::test::ChunkHookScope hook([&](std::uint64_t) {
+            if (duringTheCopy) {
+                request();
+            }
+        });
+        gui.op.then([&] {
+            user::click(*starter().oUpdate->occPushButton1);
+            if (!duringTheCopy) {
+                gui::post(request); // runs while the success box waits
+            }
+        });
+        const auto before = clock.steady();
+        EXPECT_EQ(runStarter(), 0);
+        EXPECT_TRUE(requested);
+        EXPECT_LT(clock.steady() - before, hours(1)) << "a box waited after the request";
+        EXPECT_EQ(world.readFile("WVARO.EXE"), "new program");
+        EXPECT_EQ(world.readFile("VAROVER.INF"), "2.8 neu");
+        EXPECT_EQ(world.readFile("bServ20.dll"), "neu");
+        const std::vector<std::string> shown = boxes();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                                           shown.end()),
+                  (std::vector<std::string>{
+                      "Hinweis: Update wurde erfolgreich durchgef\xFChrt !",
+                      "Hinweis: Update von bServ20.dll wurde erfolgreich durchgef\xFChrt !"}));
+        EXPECT_TRUE(starter().quitRun) << "the start ends as a refused one";
+        EXPECT_FALSE(starter().mainProgramStarted);
+        EXPECT_FALSE(fs::exists(world.hostPath() / "STARTOK$"));
+        starter() = {};
+        endRequested() = false;
+        platform::setDefaultDirectory("");
+        platform::setSearchPath("");
+    }
 }
 
 TEST_F(UpdateTest, InstallCopiesOnlyTheLibrariesThatAreNewerAndOnTheWorkstation) {
