@@ -11,7 +11,6 @@
 #include "shared/log_writers.hpp"
 #include "shared/message.hpp"
 #include "shared/program_windows.hpp"
-#include "shared/resource_classes.hpp"
 #include "shared/wait_routine.hpp"
 
 namespace varo::serial {
@@ -47,6 +46,14 @@ bool prepare(ConverterValues& values) {
     checkWorkDirectories(values);
     reportUnreadableSettings();
     return true;
+}
+
+// The program is ending: the shell has closed during a wait of start-up (a request of the
+// system to end, or "Beenden" answered Yes), or a request to end is on its way to it. Start-up
+// then opens nothing more and goes straight to the event loop, which ends with the shell; the
+// shell's close has written the logout line, or writes it there.
+bool ending(const Haupt& haupt) {
+    return !haupt.exists() || endRequested();
 }
 
 // What the restart point does after a jump; false when the program ends.
@@ -129,11 +136,12 @@ void appStart() {
 
     shared::logFile("L O G I N   (Start Varo-Serial) " + std::string(programVersion));
     shared::warte(1.0);
-    if (values.lAutostart) {
+    if (values.lAutostart && !ending(*haupt)) {
         haupt->menuCommand(nullptr, std::nullopt);
         shared::warte(0.5);
-        haupt->addTrayIcon(shared::VaroIconSm(), trayIconId, trayTip);
-        haupt->hide();
+        if (!ending(*haupt)) {
+            haupt->hideToTray();
+        }
     }
     restartLoop(values, *haupt, [] { gui::exec(); });
     shared::programWindows().oHaupt = nullptr;

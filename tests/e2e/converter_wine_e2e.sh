@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# End to end under Wine: wvaroserial.exe AUTOSTART reads telegrams from a pseudo-terminal mapped to
-# COM2 and pokes them to the DDE stand-in of the main program, which records them; a second
-# instance ends silently; without a server the packets are logged and forwarding resumes when the
-# server comes back; the end of the Windows session ends the converter in order. Runs in a prefix
-# of its own: the converter pokes the fixed service "Varo", so its stand-in must not meet those
-# of the other Wine tests in one wineserver.
+# End to end under Wine: "Beenden" answered Yes while an autostart still waits after its login
+# line ends the converter in order; wvaroserial.exe AUTOSTART reads telegrams from a
+# pseudo-terminal mapped to COM2 and pokes them to the DDE stand-in of the main program, which
+# records them; a second instance ends silently; without a server the packets are logged and
+# forwarding resumes when the server comes back; the end of the Windows session ends the
+# converter in order. Runs in a prefix of its own: the converter pokes the fixed service "Varo",
+# so its stand-in must not meet those of the other Wine tests in one wineserver.
 # usage: converter_wine_e2e.sh <source dir> <build dir> <modem shim.so>
 set -euo pipefail
 SOURCE=$1
@@ -19,12 +20,12 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/varo-wine-e2e.XXXXXX")
 SUITE="$PREFIX/drive_c/varo"
 LOG="$SUITE/log/FMSLOG.TXT"
 POKES="$WORK/pokes.txt"
-SOCAT_PID='' STANDIN_PID='' CONVERTER_PID=''
+SOCAT_PID='' STANDIN_PID='' CONVERTER_PID='' CHOOSER_PID=''
 
 cleanup() {
     exec 3>&- 2>/dev/null || true
     wineserver -k 2>/dev/null || true # ends the converter and the stand-in
-    for pid in $CONVERTER_PID $STANDIN_PID; do
+    for pid in $CONVERTER_PID $STANDIN_PID $CHOOSER_PID; do
         kill "$pid" 2>/dev/null || true
     done
     [ -z "$SOCAT_PID" ] || kill -KILL "$SOCAT_PID" 2>/dev/null || true
@@ -115,6 +116,32 @@ expect_pokes() { # the pokes, in order, as "<item> <value>" lines
 }
 
 start_standin || fail "the stand-in did not start"
+
+# "Beenden" chosen, and its question answered Yes, the moment the login line of an autostart is
+# there, while start-up still waits before it puts the converter into operation: the shell
+# window closes in that wait, and the converter ends by itself in order, without opening the
+# converter window and without a runtime error.
+wine "$BUILD/tests/menu_chooser.exe" " Varo-Serial-Converter - 1.0-17.01.10-Build001" 22156 \
+    "Varo-Serial Converter - Beenden" 6 "$(windows_path "$LOG")" "L O G I N" \
+    >"$WORK/chooser.out" 2>&1 &
+CHOOSER_PID=$!
+(cd "$SUITE" && LD_PRELOAD="$SHIM" exec wine "$BUILD/serial/wvaroserial.exe" AUTOSTART) \
+    >"$WORK/converter.out" 2>&1 &
+CONVERTER_PID=$!
+wait_end "$CONVERTER_PID" 60 || fail "the converter did not end after Beenden in its start"
+CONVERTER_PID=
+chooser=0
+wait "$CHOOSER_PID" || chooser=$?
+[ "$chooser" -eq 0 ] || fail "the chooser: $(cat "$WORK/chooser.out")"
+errors=$(find "$SUITE" -iname ERROR.TXT)
+[ -z "$errors" ] || fail "exit code $STATUS after Beenden in the start, ERROR.TXT: $(cat $errors)"
+[ "$STATUS" -eq 0 ] || fail "exit code $STATUS after Beenden in the start"
+tail -n 1 "$LOG" | grep -a -q "L O G O U T (Ende von Varo-Serial)" ||
+    fail "Beenden in the start: the logout line is not the last"
+[ "$(stty -g -F "$port")" = "$(stty -g -F "$WORK/decoder")" ] ||
+    fail "Beenden in the start: the converter window was put into operation"
+echo "Beenden answered Yes in the start: ended in order"
+rm "$LOG"
 
 # The converter is a windowed program: what it writes to standard output arrives here only
 # because Wine hands a program its Unix descriptors as standard handles.

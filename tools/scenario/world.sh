@@ -150,7 +150,7 @@ world_expect_orderly_end() {
 }
 
 world_destroy() {
-    exec 7>&- 2>/dev/null || true
+    { exec 7>&-; } 2>/dev/null || true # stderr stays, for a world made after this one
     for pid in ${CONVERTER_PID:-} ${STANDIN_PID:-} ${SOCAT_PID:-}; do
         kill "$pid" 2>/dev/null || true
     done
