@@ -176,5 +176,9 @@ bool appendWithRetry(std::string_view path, std::string_view bytes);
 // The open of appendWithRetry alone, for writers that do more than append (the log switch):
 // the open file, or a closed one when the 3 seconds passed without a handle.
 File openWithRetry(std::string_view path);
+// The append of appendWithRetry alone, to a file that such a writer holds open (with denyWrite,
+// so that no other writer's line lies past the end): the bytes go in at the end whole or not at
+// all, as above; false when they are not in the file.
+bool appendWhole(File& file, std::string_view bytes);
 
 } // namespace varo::platform

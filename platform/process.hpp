@@ -30,8 +30,10 @@ void setCommandLineArguments(int argc, const char* const* argv);
 
 // What each program's main() does first: hands over argv (setCommandLineArguments) and sets up
 // the process. On Linux a write to a pipe whose reader has gone (a console whose reader has
-// ended) then fails with an error instead of ending the program by SIGPIPE; the programs that
-// runCommand starts get the default back. Windows has no such signal: nothing more to do there.
+// ended) then fails with an error instead of ending the program by SIGPIPE, and a write past a
+// file size limit (`ulimit -f`) fails as on a full disk instead of ending it by SIGXFSZ; the
+// programs that runCommand starts get the default back, unless whoever started us ignored the
+// signal already. Windows has no such signals: nothing more to do there.
 void setUpProcess(int argc, const char* const* argv);
 
 // True when a top-level window with this caption exists in any process of this user. Captions

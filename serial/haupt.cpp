@@ -302,8 +302,11 @@ void switchLog() {
         file.close();
         return;
     }
+    // Whole or not at all, as every log line: a line that meets a full disk is left out, so the
+    // switched log never ends in a broken line, and the switch goes on without it.
     const platform::LocalTime now = platform::clock().now();
-    file.write(now.date.text() + " | " + platform::timeText(now) + " | >99< | LOGSWITCH\r\n");
+    platform::appendWhole(file, now.date.text() + " | " + platform::timeText(now) +
+                                    " | >99< | LOGSWITCH\r\n");
     platform::eraseFile(oldCopy);
     file.close();
     if (!platform::renameFile(path, oldCopy)) {

@@ -30,9 +30,10 @@ File openWithRetry(std::string_view path) {
 
 bool appendWithRetry(std::string_view path, std::string_view bytes) {
     File file = openWithRetry(path);
-    if (!file.isOpen()) {
-        return false;
-    }
+    return file.isOpen() && appendWhole(file, bytes);
+}
+
+bool appendWhole(File& file, std::string_view bytes) {
     const std::int64_t end = file.seekEnd();
     if (end < 0) {
         return false; // writing where the file is would overwrite it
@@ -40,9 +41,9 @@ bool appendWithRetry(std::string_view path, std::string_view bytes) {
     if (file.write(bytes) == bytes.size()) {
         return true;
     }
-    // What a short write left is cut off again: the file keeps only whole lines. We hold the file
-    // against other writers, so nothing of theirs lies past the old end. lastFileError() keeps
-    // telling why the write failed.
+    // What a short write left is cut off again: the file keeps only whole lines. The caller holds
+    // the file against other writers, so nothing of theirs lies past the old end. lastFileError()
+    // keeps telling why the write failed.
     const unsigned writeError = lastFileError();
     file.truncate(static_cast<std::uint64_t>(end));
     detail::setLastFileError(writeError);

@@ -69,8 +69,8 @@ std::size_t File::write(std::string_view bytes) {
             continue;
         }
         if (count <= 0) {
-            detail::setLastFileError(errno == ENOSPC ? winerror::diskFull
-                                                     : winerror::generalFailure);
+            detail::setLastFileError(errno == ENOSPC || errno == EFBIG ? winerror::diskFull
+                                                                       : winerror::generalFailure);
             return written;
         }
         written += static_cast<std::size_t>(count);

@@ -37,6 +37,7 @@ unsigned windowsError(int error, const fs::path& host) {
     case EXDEV:
         return winerror::notSameDevice;
     case ENOSPC:
+    case EFBIG: // a file size limit (`ulimit -f`), met as a full disk
         return winerror::diskFull;
     default:
         return winerror::generalFailure;

@@ -28,6 +28,14 @@ namespace {
 std::mutex argumentsMutex;
 std::optional<std::vector<std::string>> handedArguments;
 
+// The signals of a failing write that the programs ignore for themselves, so that the write fails
+// instead of ending the program: SIGPIPE (a console whose reader has gone) and SIGXFSZ (a file
+// size limit, `ulimit -f` or a service's LimitFSIZE=, met as a full disk is).
+constexpr int writeFailureSignals[] = {SIGPIPE, SIGXFSZ};
+// Those of them that whoever started us ignored already (set once by setUpProcess, before any
+// thread): they stay ignored for the programs we start, as a start under nohup means for SIGHUP.
+bool ignoredByOurStarter[std::size(writeFailureSignals)] = {};
+
 // argv as the kernel keeps it, for a program whose main() did not hand it over.
 std::vector<std::string> argumentsOfThisProcess() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -142,17 +150,22 @@ void closeDescriptorsExcept(int keep, int limit) {
 }
 
 // In the started program: nothing of this process's state that Windows would not hand on
-// either; no open descriptors beyond the standard three, no blocked signal, and SIGPIPE, which
-// this program ignores, handled by default again (a handler ends with the exec anyway). A
-// signal that whoever started us ignored (SIGHUP under nohup) stays ignored, as they meant.
-// Only async-signal-safe calls: the parent may have other threads.
+// either; no open descriptors beyond the standard three, no blocked signal, and the signals that
+// this program ignores for itself (SIGPIPE, SIGXFSZ) handled by default again (a handler ends
+// with the exec anyway). A signal that whoever started us ignored (SIGHUP under nohup, SIGXFSZ
+// under `trap '' XFSZ`) stays ignored, as they meant. Only async-signal-safe calls: the parent
+// may have other threads.
 void resetInheritedState(int keep, int limit) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &standard, nullptr);
+    for (std::size_t i = 0; i < std::size(writeFailureSignals); ++i) {
+        if (!ignoredByOurStarter[i]) {
+            sigaction(writeFailureSignals[i], &standard, nullptr);
+        }
+    }
     closeDescriptorsExcept(keep, limit);
 }
 
@@ -231,7 +244,9 @@ void setCommandLineArguments(int argc, const char* const* argv) {
 
 void setUpProcess(int argc, const char* const* argv) {
     setCommandLineArguments(argc, argv);
-    std::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t i = 0; i < std::size(writeFailureSignals); ++i) {
+        ignoredByOurStarter[i] = std::signal(writeFailureSignals[i], SIG_IGN) == SIG_IGN;
+    }
 }
 
 std::string rawCommandLine() {

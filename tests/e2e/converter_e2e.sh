@@ -2,7 +2,10 @@
 # End to end on Linux: wvaroserial AUTOSTART reads telegrams from a pseudo-terminal on Com2 and
 # pokes them to a DDE stand-in of the main program; a second instance ends silently; without a
 # server the packets are logged and forwarding resumes when the server comes; SIGTERM ends the
-# converter in order. Usage: converter_e2e.sh <source dir> <build dir>
+# converter in order. Then once more under an admin's limit on the size of files that FMSLOG.TXT
+# has reached: every telegram is forwarded, the log lines that do not fit are left out whole and
+# counted, and SIGTERM still ends the converter in order.
+# Usage: converter_e2e.sh <source dir> <build dir>
 set -euo pipefail
 SOURCE=$1
 BUILD=$2
@@ -69,4 +72,39 @@ wait "$CONVERTER_PID" || status=$?
 CONVERTER_PID=
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
 world_fmslog | tail -n 1 | grep -q "L O G O U T (Ende von Varo-Serial)" || fail "no logout line"
+
+# A file size limit (`ulimit -f 10`, 10240 bytes) that FMSLOG.TXT has all but reached: a write past
+# it fails as on a full disk, instead of ending the converter. A fresh line for the new converter,
+# whose set-up shows on its end as on a new port.
+exec 7>&-
+kill "$SOCAT_PID"
+wait "$SOCAT_PID" 2>/dev/null || true
+rm -f "$ROOT/decoder" "$ROOT/decoder-port" "$ROOT/dosdevices/com2"
+world_decoder
+{
+    head -c 10218 /dev/zero | tr '\0' 'x'
+    printf '\r\n'
+} >"$LOG"
+cp "$LOG" "$ROOT/full.txt"
+(cd "$ROOT/drive_c/varo" && ulimit -f 10 && exec "$BUILD/serial/wvaroserial" AUTOSTART) \
+    >"$ROOT/converter.out" 2>&1 &
+CONVERTER_PID=$!
+world_wait_port_ready "$ROOT/decoder-port" "$DECODER" || fail "limited: the port was not set up"
+for telegram in 901 902 903 904 905 906; do
+    world_send "$telegram"
+    world_wait_for "$ROOT/pokes.txt" " Scanner Data $telegram" ||
+        fail "limited: telegram $telegram was not forwarded"
+done
+# Room again: the next line tells how many lines are missing: the login and the six telegrams.
+mv "$LOG" "$ROOT/full-at-end.txt"
+kill -TERM "$CONVERTER_PID"
+status=0
+wait "$CONVERTER_PID" || status=$?
+CONVERTER_PID=
+[ "$status" -eq 0 ] || fail "limited: exit code $status after SIGTERM"
+cmp -s "$ROOT/full-at-end.txt" "$ROOT/full.txt" || fail "limited: a cut line in the full log"
+missing=$(head -n 1 "$LOG" |
+    sed -n 's/^.* | >>> FMSLOG.TXT war nicht beschreibbar: \([0-9]*\) Zeile(n) fehlen\r$/\1/p')
+[ "${missing:-0}" -eq 7 ] || fail "limited: ${missing:-no} missing lines counted, not 7"
+tail -n 1 "$LOG" | grep -a -q "L O G O U T (Ende von Varo-Serial)" || fail "limited: no logout line"
 echo "converter end to end: passed"

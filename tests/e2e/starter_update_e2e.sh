@@ -12,7 +12,11 @@
 #   disk-full: the workstation's directory is a small tmpfs that the master does not fit into:
 #              the copy breaks off, the message tells it, and the old program stays byte for byte
 #              and starts. Needs the right to mount (CI runs as root); skipped (77) without it.
-# Usage: starter_update_e2e.sh <source dir> <build dir> accept|writer|disk-full
+#   file-size-limit: an admin's limit on the size of files (`ulimit -f 1024`) below the 3 MB of
+#              the master: the copy fails as on a full disk instead of ending the starter, the
+#              message tells it, the old program stays byte for byte and starts, and the data
+#              drive G: that this start connected stays connected for it.
+# Usage: starter_update_e2e.sh <source dir> <build dir> accept|writer|disk-full|file-size-limit
 set -euo pipefail
 SOURCE=$1
 BUILD=$2
@@ -59,13 +63,15 @@ starter() {
 }
 
 # refused_update DIR: a start in DIR whose update copy is refused tells the access error, never a
-# success, keeps the old WVARO.EXE (old.exe) whole and starts it.
+# success, keeps the old WVARO.EXE (old.exe) whole, leaves no temporary copy beside it and starts
+# it.
 refused_update() {
     starter "$1"
     grep -q -F '[Hinweis] Zugriffsfehler auf die lokale WVARO.EXE ! -> OK' "$ROOT/starter.out" ||
         fail "the refused copy was not told"
     ! grep -q 'erfolgreich' "$ROOT/starter.out" || fail "a refused copy was told as a success"
     cmp -s "$1/WVARO.EXE" "$ROOT/old.exe" || fail "the old WVARO.EXE is not whole"
+    ! ls -A "$1" | grep -q '\.tmp$' || fail "a temporary copy was left: $(ls -A "$1")"
     [ "$(cat "$1/started.txt")" = "old " ] || fail "the old program was not started"
 }
 
@@ -152,6 +158,21 @@ disk-full)
     leftovers=$(ls -A "$WORK" |
         grep -v -x -e VARO.INI -e WVARO.EXE -e started.txt -e confirmed.txt -e LOG.TXT || true)
     [ -z "$leftovers" ] || fail "left behind: $leftovers"
+    ;;
+file-size-limit)
+    WORK="$ROOT/drive_c/limited"
+    SHARED="$ROOT/unc/varosrv/varo/daten"
+    starter_suite "$WORK" "$SHARED" 'G:\DATEN\' '\\VAROSRV\VARO'
+    rm "$WORK/WVARO"
+    printf '[VaroUpdate]\r\nForce=YES\r\n' >>"$WORK/VARO.INI"
+    starter_program "$WORK/WVARO.EXE" old
+    touch -d '2 hours ago' "$WORK/WVARO.EXE"
+    starter_program "$SHARED/WVARO.EXE" new 3000000
+    cp -p "$WORK/WVARO.EXE" "$ROOT/old.exe"
+
+    (ulimit -f 1024 && refused_update "$WORK")
+    [ "$(readlink "$ROOT/dosdevices/g:")" = "../unc/varosrv/varo" ] ||
+        fail "drive G: is not connected for the main program"
     ;;
 *)
     echo "unknown case $CASE" >&2

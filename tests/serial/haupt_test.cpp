@@ -12,6 +12,7 @@
 #include "serial/receiving.hpp"
 #include "shared/log_writers.hpp"
 #include "shared/program_windows.hpp"
+#include "tests/support/file_size_limit.hpp"
 #include "tests/support/headless_gui.hpp"
 #include "tests/support/pump_until.hpp"
 #include "tests/support/scratch_subkey.hpp"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -301,6 +303,31 @@ TEST(LogSwitch, OnlyALogOverTwoMillionBytesIsSwitched) {
     const std::string switched = world.readFile("FMSLOG.ALT");
     EXPECT_EQ(switched.size(), 2'000'001u + 42u);
     EXPECT_TRUE(switched.ends_with("x17.01.2010 | 08:05:09 | >99< | LOGSWITCH\r\n"));
+}
+
+// A disk that fills up in the middle of the LOGSWITCH line: the line is left out whole, as every
+// log line is, and the log is switched all the same.
+TEST(LogSwitch, ALineThatMeetsAFullDiskInAShortWriteIsLeftOutWhole) {
+    test::FileSizeLimit limit;
+    if (!limit.bytes() || *limit.bytes() <= 2'000'000) {
+        GTEST_SKIP() << "no file size limit above the switch's threshold in force (under Wine: "
+                        "tools/wine-file-size-limit)";
+    }
+    test::ScratchWorld world;
+    test::ManualClock clock{{platform::Date::fromYmd(2010, 1, 17), 8, 5, 9, 0}};
+    test::ClockScope clockScope{clock};
+    shared::logState() = {};
+    const std::string full = std::string(*limit.bytes() - 12, 'x') + "\r\n";
+    world.writeFile("FMSLOG.TXT", full);
+
+    switchLog();
+    EXPECT_FALSE(std::filesystem::exists(world.hostPath() / "FMSLOG.TXT"));
+    const std::string switched = world.readFile("FMSLOG.ALT");
+    EXPECT_EQ(switched.size(), full.size())
+        << "ends in: "
+        << ::testing::PrintToString(
+               switched.substr(switched.size() - std::min<std::size_t>(switched.size(), 20)));
+    EXPECT_TRUE(switched == full);
 }
 
 } // namespace

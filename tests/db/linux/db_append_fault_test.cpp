@@ -33,7 +33,11 @@ TEST_F(DbTest, AppendWhoseRecordWriteFailsLeavesATableThatOpensWithTheOldCount) 
                 server.append();
                 result = appended;
             } catch (const DbError& error) {
-                result = error.kind() == DbError::Kind::write ? writeRefused : otherError;
+                // The limit is told as the full disk that it stands for.
+                result = error.kind() == DbError::Kind::write &&
+                                 error.osCode() == platform::winerror::diskFull
+                             ? writeRefused
+                             : otherError;
             }
         }
         ::_exit(result);

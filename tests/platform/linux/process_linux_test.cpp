@@ -5,16 +5,22 @@
 #include "tests/platform/wait_for_file.hpp"
 #include "tests/support/test_support.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace varo::platform {
 namespace {
@@ -94,18 +100,41 @@ TEST(RunCommandLinux, StartedProgramGetsNoOpenFiles) {
         << world.readFile("fds.txt");
 }
 
-// The programs ignore SIGPIPE and block the requests to end that their termination watch
-// takes; a program they start must get neither (a main program that SIGTERM could not end), nor
-// the hangup that a start under nohup ignores. grep tells its own, on the standard output that it
-// gets from here.
-TEST(RunCommandLinux, StartedProgramGetsTheDefaultSignalHandling) {
+// What a program that runCommand starts tells of its signals: grep's lines SigBlk (blocked) and
+// SigIgn (ignored) of its own status, on the standard output that it gets from here; nullopt when
+// it could not be started.
+std::optional<std::string> signalsOfAStartedProgram() {
     int report[2];
-    ASSERT_EQ(pipe(report), 0);
+    if (pipe(report) != 0) {
+        return std::nullopt;
+    }
+    const int output = dup(STDOUT_FILENO);
+    dup2(report[1], STDOUT_FILENO);
+    close(report[1]);
+    const bool started = runCommand(R"#(grep -E "^Sig(Blk|Ign)" /proc/self/status)#");
+    dup2(output, STDOUT_FILENO);
+    close(output);
+    std::string told;
+    char buffer[256];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
+        told.append(buffer, static_cast<std::size_t>(got)); // to the end: grep has ended
+    }
+    close(report[0]);
+    return started ? std::optional(told) : std::nullopt;
+}
+
+// The programs ignore SIGPIPE and SIGXFSZ and block the requests to end that their termination
+// watch takes; a program they start must get none of that (a main program that SIGTERM could
+// not end, or that a file size limit fails instead of ends), nor the hangup that a start under
+// nohup ignores.
+TEST(RunCommandLinux, StartedProgramGetsTheDefaultSignalHandling) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction pipeBefore {};
+    struct sigaction fileSizeBefore {};
     struct sigaction hangupBefore {};
     sigaction(SIGPIPE, &ignore, &pipeBefore);
+    sigaction(SIGXFSZ, &ignore, &fileSizeBefore);
     sigaction(SIGHUP, &ignore, &hangupBefore);
     sigset_t requests;
     sigset_t maskBefore;
@@ -114,25 +143,48 @@ TEST(RunCommandLinux, StartedProgramGetsTheDefaultSignalHandling) {
     sigaddset(&requests, SIGINT);
     sigaddset(&requests, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &requests, &maskBefore);
-    const int output = dup(STDOUT_FILENO);
-    dup2(report[1], STDOUT_FILENO);
-    close(report[1]);
-    const bool started = runCommand(R"#(grep -E "^Sig(Blk|Ign)" /proc/self/status)#");
-    dup2(output, STDOUT_FILENO);
-    close(output);
+    const auto told = signalsOfAStartedProgram();
     pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
     sigaction(SIGHUP, &hangupBefore, nullptr);
+    sigaction(SIGXFSZ, &fileSizeBefore, nullptr);
     sigaction(SIGPIPE, &pipeBefore, nullptr);
-    std::string told;
-    char buffer[256];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-        told.append(buffer, static_cast<std::size_t>(got)); // to the end: grep has ended
+    ASSERT_TRUE(told);
+    // SIGPIPE and SIGXFSZ, which the programs ignore, are handled by default again; SIGHUP,
+    // ignored by whoever started us (nohup), stays ignored.
+    EXPECT_EQ(*told, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000001\n");
+}
+
+// A signal of a failing write that whoever started the program ignored already (`trap '' PIPE
+// XFSZ` before the start) stays ignored for the programs it starts, as SIGHUP under nohup does;
+// one that only the program itself ignores is handled by default again. setUpProcess changes the
+// process for good, so each case runs in a test process of its own.
+TEST(RunCommandLinux, ASignalThatOurStarterIgnoredStaysIgnoredForTheStartedProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        std::vector<int> ignoredByOurStarter;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{}, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n"},
+        {{SIGXFSZ}, "SigBlk:\t0000000000000000\nSigIgn:\t0000000001000000\n"},
+        {{SIGPIPE, SIGXFSZ}, "SigBlk:\t0000000000000000\nSigIgn:\t0000000001001000\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                for (int number = 1; number < NSIG; ++number) {
+                    signal(number, SIG_DFL); // also SIGPROF, which the death test ignores
+                }
+                for (const int number : c.ignoredByOurStarter) {
+                    signal(number, SIG_IGN);
+                }
+                const char* const argv[] = {"wvarostart"};
+                setUpProcess(1, argv);
+                std::fputs(signalsOfAStartedProgram().value_or("not started").c_str(), stderr);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), ::testing::HasSubstr(c.told));
     }
-    close(report[0]);
-    ASSERT_TRUE(started);
-    // SIGPIPE, which the programs ignore, is handled by default again; SIGHUP, ignored by whoever
-    // started us (nohup), stays ignored.
-    EXPECT_EQ(told, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000001\n");
 }
 
 TEST(RunCommandLinux, AProgramThatCannotBeExecutedIsReported) {

@@ -6,7 +6,9 @@
 namespace varo::test {
 
 namespace {
-constexpr rlim_t limitBytes = 1 << 20;
+// Above the 2,000,000 bytes from which the converter switches its log, so that a log that is
+// switched can still meet the limit.
+constexpr rlim_t limitBytes = 1 << 22;
 // The limit is the process's: what it replaced is restored when the object goes.
 rlimit previousLimit{};
 void (*previousHandler)(int) = SIG_DFL;
